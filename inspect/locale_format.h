@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+namespace talmod {
+
+// The locale's settings that the date and time texts of the module list are built from.
+struct LocaleSettings {
+    std::string shortDatePattern = "M/d/yyyy";  // as the locale gives it (LOCALE_SSHORTDATE)
+    std::string dateSeparator = "/";            // LOCALE_SDATE
+    std::string timeSeparator = ":";            // LOCALE_STIME
+    bool leadingZeroHours = false;              // LOCALE_ITLZERO
+    bool twelveHourClock = true;                // LOCALE_ITIME is 0
+    std::string amDesignator = "AM";            // LOCALE_S1159
+    std::string pmDesignator = "PM";            // LOCALE_S2359
+};
+
+// A calendar date and wall-clock time (local time), as a file search reports it.
+struct CivilDateTime {
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// Days since 30 December 1899 (day 0); the fraction is the time of day.
+using DateTimeValue = double;
+
+DateTimeValue ToDateTimeValue(const CivilDateTime& t);
+
+// The short time format: hour ("h", or "hh" with a leading zero), the time separator and
+// two-digit minutes, then for a 12-hour clock a blank and the AM or PM designator. No seconds.
+std::string FormatShortTime(const LocaleSettings& locale, const CivilDateTime& t);
+
+// The date in the locale's short date pattern, taken as the locale gives it.
+std::string FormatShortDate(const LocaleSettings& locale, const CivilDateTime& t);
+
+// Parses a date: numbers separated by the date separator, in the day/month/year order of the
+// short date pattern; a year below 100 is placed in the current century. The whole text must
+// be read, else ConversionError "'<text>' is not a valid date".
+DateTimeValue ParseShortDate(const LocaleSettings& locale, const std::string& text, int currentYear);
+
+// Parses a time: hour, minutes and optional seconds separated by the time separator, optionally
+// followed by the locale's or the plain AM/PM marker (ignoring case). The whole text must be
+// read, else ConversionError "'<text>' is not a valid time". Returns the fraction of a day.
+DateTimeValue ParseShortTime(const LocaleSettings& locale, const std::string& text);
+
+// The locale's text comparison ignoring case (<0, 0, >0). Natively an ASCII-folding stand-in.
+int CompareTextIgnoreCase(const std::string& a, const std::string& b);
+
+// The user's locale as Windows reports it; natively the defaults above. Implemented per platform.
+LocaleSettings CurrentLocaleSettings();
+int CurrentYear();
+
+}  // namespace talmod

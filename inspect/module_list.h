@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talmod {
+
+// One module of the walked process. Texts are single-byte ANSI, cut to their bounds.
+struct ModuleRecord {
+    static constexpr size_t kModuleNameMax = 255;
+    static constexpr size_t kFileVersionMax = 20;
+    static constexpr size_t kProductNameMax = 40;
+    static constexpr size_t kProductVersionMax = 20;
+    static constexpr size_t kPathMax = 255;
+    static constexpr size_t kTimeTextMax = 8;
+    static constexpr size_t kDateTextMax = 15;
+
+    std::string ModuleName;
+    std::string FileVersion;
+    std::string ProductName;
+    std::string ProductVersion;
+    std::string Path;
+    int32_t Size = 0;
+    std::string TimeText;
+    std::string DateText;
+};
+
+// The not-found marker for DateText and TimeText.
+inline const char kNotFound[] = "???";
+
+// Returns the first max characters of text.
+std::string CutTo(const std::string& text, size_t max);
+
+// Ordered list of (key, record), key = the record's ModuleName. Unsorted at first: entries are
+// appended, equal keys allowed. SetSorted() sorts once and keeps the list sorted from then on:
+// an added entry goes to its sorted position, or replaces the record of an entry with an equal
+// key (the entry keeps its key text).
+class ModuleList {
+public:
+    using Compare = int (*)(const std::string&, const std::string&);
+
+    explicit ModuleList(Compare compare = nullptr);  // nullptr: CompareTextIgnoreCase
+
+    void Clear();
+    void Add(const std::string& key, std::unique_ptr<ModuleRecord> record);
+    void SetSorted();
+    bool Sorted() const { return sorted_; }
+
+    size_t Count() const { return entries_.size(); }
+    const std::string& Key(size_t i) const { return entries_[i].key; }
+    const ModuleRecord& Record(size_t i) const { return *entries_[i].record; }
+
+private:
+    struct Entry {
+        std::string key;
+        std::unique_ptr<ModuleRecord> record;
+    };
+    Compare compare_;
+    bool sorted_ = false;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace talmod

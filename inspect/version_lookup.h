@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talmod {
+
+// The three calls of the Win32 version API, so that the lookup runs natively on fakes too.
+class VersionApi {
+public:
+    virtual ~VersionApi() = default;
+    // GetFileVersionInfoSizeA: the whole size reported, 0 when the file has no version data.
+    virtual uint32_t InfoSize(const std::string& path) = 0;
+    // GetFileVersionInfoA into a buffer of exactly size bytes.
+    virtual bool Info(const std::string& path, uint32_t size, uint8_t* buffer) = 0;
+    // VerQueryValueA on the whole buffer; value points into the buffer.
+    virtual bool Query(uint8_t* buffer, uint32_t size, const std::string& subBlock, const uint8_t** value,
+                       uint32_t* length) = 0;
+};
+
+// GetVersionValue with its VersionCache (the last file and the string-table key found for it).
+class VersionLookup {
+public:
+    explicit VersionLookup(VersionApi& api) : api_(api) {}
+
+    // One string value ("FileVersion", "ProductName", ...) of the file; empty when there is none.
+    std::string GetVersionValue(const std::string& path, const std::string& name);
+
+    void EmptyCache();
+    const std::string& LastFile() const { return lastFile_; }
+    const std::string& Key() const { return key_; }
+
+private:
+    VersionApi& api_;
+    std::string lastFile_;
+    std::string key_;
+    std::vector<uint8_t> buffer_;
+};
+
+// The process-wide lookup over the real Win32 API (Windows builds only).
+void EmptyVersionCache();
+std::string GetVersionValue(const std::string& path, const std::string& name);
+
+}  // namespace talmod

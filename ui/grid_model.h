@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace talmod {
+
+// The cells and dimensions of a string grid, without any window. Cells are addressed
+// (column, row) as in the designer's grids; row 0 is the heading row while FixedRows() is 1.
+class GridModel {
+public:
+    GridModel(int colCount, int rowCount, int fixedRows);
+
+    int ColCount() const { return colCount_; }
+    int RowCount() const { return rowCount_; }
+    // Rows beyond the new count disappear; new rows are empty. A count of 1 with one fixed row
+    // drops the fixed rows to 0: the grid keeps no fixed row that would cover all of its rows.
+    void SetRowCount(int rows);
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int rows);
+
+    const std::string& Cell(int col, int row) const;
+    void SetCell(int col, int row, const std::string& text);
+
+    int ColWidth(int col) const { return colWidths_[col]; }
+    void SetColWidth(int col, int width);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int height) { defaultRowHeight_ = height; }
+
+private:
+    int colCount_;
+    int rowCount_;
+    int fixedRows_;
+    int defaultRowHeight_ = 24;
+    std::vector<int> colWidths_;
+    std::vector<std::vector<std::string>> rows_;  // rows_[row][col]
+};
+
+}  // namespace talmod
