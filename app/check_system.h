@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "inspect/module_list.h"
+#include "inspect/module_walk.h"
+
+namespace talmod {
+
+// The system side of the check command over Win32 (check_system_win.cpp). The main window's
+// CheckHost implementation delegates its system calls here.
+class CheckSystem {
+public:
+    // A directory search that finds an entry which is not a directory and whose last-write
+    // time lies in the file-date range (1980 to 2107); wildcards pass when they match one.
+    static bool FileExists(const std::string& path);
+    static bool FindRunningProcess(const std::string& path);
+    // Raises PlatformError with the platform's message when it fails.
+    static void SetCurrentDirectory(const std::string& dir);
+    // ShellExecuteExA with SEE_MASK_NOCLOSEPROCESS, owner window, verb "open", empty
+    // parameters and directory, the show mode; returns the process handle as an id (0: none).
+    static uintptr_t StartProgram(uintptr_t ownerWindow, const std::string& path, int showMode);
+    // Waits until the program is ready for input, or for a program without a message loop until
+    // its module list stops growing; a few seconds at most. Calls processMessages all along and
+    // returns early once CancelRequested is set. Closes the handle.
+    static void WaitUntilReady(uintptr_t started, const std::function<void()>& processMessages);
+    static WalkResult WalkModules(const std::string& path, ModuleList& list);
+};
+
+}  // namespace talmod
