@@ -22,6 +22,7 @@ talmod_start_xvfb() {
 }
 
 talmod_cleanup() {
+    if declare -F talmod_stop_printer >/dev/null; then talmod_stop_printer; fi
     wineserver -k >/dev/null 2>&1 || true
     local p
     for p in "${talmod_started_pids[@]}"; do
