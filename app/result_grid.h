@@ -16,7 +16,10 @@ void FillResultGrid(ModuleList& list, GridModel& grid, const LocaleSettings& loc
 
 // The Check column of a filled row: the fingerprint over the file version, size, date and time
 // texts as they stand in the row, with the record's product version, which the grid lacks.
-std::string FingerprintOfRow(const GridModel& grid, int row, const std::string& productVersion,
-                             const LocaleSettings& locale, int currentYear);
+std::string FingerprintOfRow(const GridModel& grid,
+                             int row,
+                             const std::string& productVersion,
+                             const LocaleSettings& locale,
+                             int currentYear);
 
 }  // namespace talmod
