@@ -1,0 +1,185 @@
+#include <windows.h>
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+// The class's member carries the plain name whatever order a caller includes the headers in.
+#undef SetCurrentDirectory
+
+#include "app/check_system.h"
+#include "base/errors.h"
+
+namespace talmod {
+
+namespace {
+
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) {
+            FindClose(h_);
+        }
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+class OwnedHandle {
+  public:
+    explicit OwnedHandle(HANDLE h) : h_(h) {}
+    ~OwnedHandle() {
+        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(h_);
+        }
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+// A file date the file system's date format can hold: as local time, years 1980 to 2107.
+bool InFileDateRange(const FILETIME& lastWrite) {
+    FILETIME local;
+    SYSTEMTIME st;
+    if (!FileTimeToLocalFileTime(&lastWrite, &local) || !FileTimeToSystemTime(&local, &st)) {
+        return false;
+    }
+    return st.wYear >= 1980 && st.wYear <= 2107;
+}
+
+std::string SystemMessage(DWORD code) {
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text;
+    if (length != 0 && buffer != nullptr) {
+        text.assign(buffer, length);
+    }
+    if (buffer != nullptr) {
+        LocalFree(buffer);
+    }
+    // The default error handler adds its own full stop.
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        text = "System error " + std::to_string(code);
+    }
+    return text;
+}
+
+// The number of modules in the process's snapshot, -1 when none can be taken (yet).
+int ModuleCount(DWORD processId) {
+    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+    if (snapshot.get() == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    MODULEENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Module32First(snapshot.get(), &entry); more;
+         more = Module32Next(snapshot.get(), &entry)) {
+        ++count;
+    }
+    return count;
+}
+
+constexpr DWORD kWaitLimitMs = 5000;
+constexpr DWORD kSliceMs = 20;
+// A program without a message loop counts as loaded once its module count has held this long.
+constexpr int kSteadyRounds = 5;
+
+}  // namespace
+
+bool CheckSystem::FileExists(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    FindHandle search(FindFirstFileA(path.c_str(), &data));
+    if (search.get() == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            InFileDateRange(data.ftLastWriteTime)) {
+            return true;
+        }
+    } while (FindNextFileA(search.get(), &data));
+    return false;
+}
+
+bool CheckSystem::FindRunningProcess(const std::string& path) {
+    return talmod::FindRunningProcess(SystemInspectPlatform(), path);
+}
+
+void CheckSystem::SetCurrentDirectory(const std::string& dir) {
+    if (!SetCurrentDirectoryA(dir.c_str())) {
+        throw PlatformError(SystemMessage(GetLastError()));
+    }
+}
+
+uintptr_t CheckSystem::StartProgram(uintptr_t ownerWindow, const std::string& path, int showMode) {
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.hwnd = reinterpret_cast<HWND>(ownerWindow);
+    info.lpVerb = "open";
+    info.lpFile = path.c_str();
+    info.lpParameters = "";
+    info.lpDirectory = nullptr;
+    info.nShow = showMode;
+    if (!ShellExecuteExA(&info)) {
+        return 0;
+    }
+    return reinterpret_cast<uintptr_t>(info.hProcess);
+}
+
+void CheckSystem::WaitUntilReady(uintptr_t started, const std::function<void()>& processMessages) {
+    if (started == 0) {
+        return;
+    }
+    OwnedHandle process(reinterpret_cast<HANDLE>(started));
+    const ULONGLONG deadline = GetTickCount64() + kWaitLimitMs;
+    bool hasMessageLoop = true;
+    int lastCount = -1;
+    int steady = 0;
+    while (!CancelRequested && GetTickCount64() < deadline) {
+        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+            return;  // it has ended: nothing more will load
+        }
+        if (hasMessageLoop) {
+            const DWORD idle = WaitForInputIdle(process.get(), kSliceMs);
+            if (idle == 0) {
+                return;
+            }
+            // A console program has no input queue to become idle.
+            hasMessageLoop = idle != WAIT_FAILED;
+        } else {
+            const int count = ModuleCount(GetProcessId(process.get()));
+            steady = (count == lastCount) ? steady + 1 : 0;
+            lastCount = count;
+            if (steady >= kSteadyRounds) {
+                return;
+            }
+            HANDLE h = process.get();
+            MsgWaitForMultipleObjects(1, &h, FALSE, kSliceMs, QS_ALLINPUT);
+        }
+        processMessages();
+    }
+}
+
+WalkResult CheckSystem::WalkModules(const std::string& path, ModuleList& list) {
+    return talmod::WalkModules(SystemInspectPlatform(), path, list);
+}
+
+}  // namespace talmod
