@@ -1,0 +1,105 @@
+#include "app/language.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talmod {
+namespace {
+
+class FakeTarget : public LanguageTarget {
+  public:
+    std::optional<std::string> windowCaption;
+    std::map<CaptionItem, std::string> captions;
+    std::map<int, std::string> headings;
+    int calls = 0;
+
+    void SetWindowCaption(const std::string& caption) override {
+        ++calls;
+        windowCaption = caption;
+    }
+    void SetCaption(CaptionItem item, const std::string& caption) override {
+        ++calls;
+        EXPECT_EQ(captions.count(item), 0u) << "set twice";
+        captions[item] = caption;
+    }
+    void SetHeading(int column, const std::string& heading) override {
+        ++calls;
+        headings[column] = heading;
+    }
+};
+
+struct ItemTexts {
+    CaptionItem item;
+    const char* german;
+    const char* english;  // nullptr: unchanged
+};
+
+const ItemTexts kItems[] = {
+    {CaptionItem::Label1, "&Programm:", "&Program:"},
+    {CaptionItem::SearchFileButton, "D&urchsuchen", "&Search"},
+    {CaptionItem::StartButton, "&Version's Check", "Check &Version"},
+    {CaptionItem::PrintButton, "D&rucken", "P&rint"},
+    {CaptionItem::InfoButton, "&Info", nullptr},
+    {CaptionItem::Datei1, "&Datei", "&File"},
+    {CaptionItem::Durchsuchen1, "&Durchsuchen", "&Search"},
+    {CaptionItem::Drucken1, "D&rucken", "P&rint"},
+    {CaptionItem::CopyClip, "In Zwischenablage kopieren", "&Copy to Clipboard"},
+    {CaptionItem::VersionsCheck1, "&Version's-Check", "Check &Version"},
+    {CaptionItem::Programmbeenden1, "Programm &beenden", "E&xit"},
+    {CaptionItem::Option1, "&Option", nullptr},
+    {CaptionItem::WaitForAnswer, "&Erweiterte Bibliotheksuche", "&Extended library search"},
+    {CaptionItem::Info1, "Inf&o", nullptr},
+};
+
+const std::map<int, std::string> kGermanHeadings = {
+    {0, "Name"},          {1, "Produktname"}, {2, "Filename"}, {3, "Fileversion"},
+    {4, "Filegr\xF6sse"}, {5, "Filedatum"},   {6, "Filezeit"}, {7, "Check"}};
+const std::map<int, std::string> kEnglishHeadings = {{0, "Name"},        {1, "Productname"}, {2, "Filename"},
+                                                     {3, "Fileversion"}, {4, "Filesize"},    {5, "Filedate"},
+                                                     {6, "Filetime"},    {7, "Check"}};
+
+TEST(ApplyLanguage, GermanSetsOnlyTheWindowCaptionAndHeadings) {
+    FakeTarget target;
+    ApplyLanguage(1, target);
+    EXPECT_EQ(target.windowCaption, "QMR - TALMOD - Programm V3.1");
+    EXPECT_TRUE(target.captions.empty());
+    EXPECT_EQ(target.headings, kGermanHeadings);
+    EXPECT_EQ(target.calls, 1 + 8);
+    // Single-byte Windows-1252: the o with diaeresis is the one byte F6.
+    EXPECT_EQ(target.headings[4].size(), 10u);
+    EXPECT_EQ(static_cast<unsigned char>(target.headings[4][6]), 0xF6);
+}
+
+TEST(ApplyLanguage, EveryOtherValueSetsTheEnglishTexts) {
+    for (int code : {2, 3, 0, -1}) {
+        SCOPED_TRACE("LanguageCode " + std::to_string(code));
+        FakeTarget target;
+        ApplyLanguage(code, target);
+        EXPECT_EQ(target.windowCaption, "QMR - TALMOD - Program V3.1");
+        EXPECT_EQ(target.headings, kEnglishHeadings);
+        for (const ItemTexts& texts : kItems) {
+            if (texts.english != nullptr) {
+                ASSERT_EQ(target.captions.count(texts.item), 1u) << texts.german;
+                EXPECT_EQ(target.captions[texts.item], texts.english);
+            } else {
+                // InfoButton, Option1 and Info1 keep their designer captions.
+                EXPECT_EQ(target.captions.count(texts.item), 0u) << texts.german;
+            }
+        }
+        EXPECT_EQ(target.captions.size(), 11u);
+    }
+}
+
+TEST(ApplyLanguage, DesignerCaptionsAreTheGermanOnes) {
+    for (const ItemTexts& texts : kItems) {
+        EXPECT_STREQ(DesignerCaption(texts.item), texts.german);
+    }
+    EXPECT_STREQ(kDesignerWindowCaption, "QMR - TALMOD - Programm V1.2");
+}
+
+}  // namespace
+}  // namespace talmod
