@@ -1,0 +1,196 @@
+#include <windows.h>
+// tlhelp32.h needs the types of windows.h.
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/errors.h"
+#include "inspect/module_walk.h"
+#include "inspect/version_lookup.h"
+
+namespace talmod {
+
+namespace {
+
+class ScopedHandle {
+  public:
+    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+    ~ScopedHandle() {
+        if (Valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+    bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+// The record's fixed-size text fields need not be NUL-terminated at their very end.
+std::string FieldText(const char* field, size_t capacity) {
+    return std::string(field, strnlen(field, capacity));
+}
+
+#ifdef _WIN64
+constexpr DWORD kModuleFlags = TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32;
+#else
+constexpr DWORD kModuleFlags = TH32CS_SNAPMODULE;
+#endif
+
+// ERROR_BAD_LENGTH means the module list changed while the snapshot was taken (a process that is
+// still loading); a new attempt usually succeeds.
+HANDLE ModuleSnapshot(uint32_t processId) {
+    HANDLE snapshot = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        snapshot = CreateToolhelp32Snapshot(kModuleFlags, processId);
+        if (snapshot != INVALID_HANDLE_VALUE || GetLastError() != ERROR_BAD_LENGTH) {
+            break;
+        }
+    }
+    return snapshot;
+}
+
+bool FirstModulePath(uint32_t processId, std::string& path) {
+    ScopedHandle snapshot(ModuleSnapshot(processId));
+    if (!snapshot.Valid()) {
+        return false;
+    }
+    MODULEENTRY32 entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.dwSize = sizeof entry;
+    if (!Module32First(snapshot.Get(), &entry)) {
+        return false;
+    }
+    path = FieldText(entry.szExePath, sizeof entry.szExePath);
+    return !path.empty();
+}
+
+// A 32-bit program cannot read the modules of a 64-bit process: Windows fails the snapshot with
+// ERROR_PARTIAL_COPY, Wine with ERROR_NOACCESS. Tell that case apart from a process that is gone.
+bool IsOtherBitness(uint32_t processId) {
+#ifdef _WIN64
+    (void)processId;
+    return false;
+#else
+    BOOL selfWow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &selfWow64) || !selfWow64) {
+        return false;  // a 32-bit system: every process is one of ours
+    }
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process.Valid()) {
+        return false;
+    }
+    BOOL targetWow64 = TRUE;
+    return IsWow64Process(process.Get(), &targetWow64) && !targetWow64;
+#endif
+}
+
+CivilDateTime LocalDateTime(const FILETIME& utc) {
+    FILETIME local;
+    SYSTEMTIME parts;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) {
+        throw ConversionError("Invalid argument to date encode");
+    }
+    CivilDateTime t;
+    t.year = parts.wYear;
+    t.month = parts.wMonth;
+    t.day = parts.wDay;
+    t.hour = parts.wHour;
+    t.minute = parts.wMinute;
+    // A file search reports times with two-second precision.
+    t.second = parts.wSecond & ~1;
+    return t;
+}
+
+class Win32InspectPlatform : public InspectPlatform {
+  public:
+    bool Processes(std::vector<ProcessInfo>& out) override {
+        out.clear();
+        ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        if (!snapshot.Valid()) {
+            return false;
+        }
+        PROCESSENTRY32 entry;
+        std::memset(&entry, 0, sizeof entry);
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+             more = Process32Next(snapshot.Get(), &entry)) {
+            ProcessInfo info;
+            info.processId = entry.th32ProcessID;
+            info.exeFile = FieldText(entry.szExeFile, sizeof entry.szExeFile);
+            out.push_back(std::move(info));
+        }
+        return true;
+    }
+
+    bool ImagePath(uint32_t processId, std::string& path) override {
+        ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+        if (process.Valid()) {
+            std::vector<char> buffer(32768);
+            DWORD size = static_cast<DWORD>(buffer.size());
+            if (QueryFullProcessImageNameA(process.Get(), 0, buffer.data(), &size) && size > 0) {
+                path.assign(buffer.data(), size);
+                return true;
+            }
+        }
+        return FirstModulePath(processId, path);
+    }
+
+    SnapshotResult Modules(uint32_t processId, std::vector<ModuleInfo>& out) override {
+        out.clear();
+        ScopedHandle snapshot(ModuleSnapshot(processId));
+        if (!snapshot.Valid()) {
+            return IsOtherBitness(processId) ? SnapshotResult::OtherBitness : SnapshotResult::Failed;
+        }
+        MODULEENTRY32 entry;
+        std::memset(&entry, 0, sizeof entry);
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Module32First(snapshot.Get(), &entry); more;
+             more = Module32Next(snapshot.Get(), &entry)) {
+            ModuleInfo info;
+            info.module = FieldText(entry.szModule, sizeof entry.szModule);
+            info.exePath = FieldText(entry.szExePath, sizeof entry.szExePath);
+            out.push_back(std::move(info));
+        }
+        return SnapshotResult::Ok;
+    }
+
+    bool FindFile(const std::string& path, FileFacts& facts) override {
+        WIN32_FIND_DATAA data;
+        HANDLE search = FindFirstFileA(path.c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        FindClose(search);
+        facts.size = static_cast<int32_t>(data.nFileSizeLow);
+        facts.lastWrite = LocalDateTime(data.ftLastWriteTime);
+        return true;
+    }
+
+    std::string VersionValue(const std::string& path, const std::string& name) override {
+        return GetVersionValue(path, name);
+    }
+
+    // Read afresh for every walk: the user may change the regional settings between checks.
+    const LocaleSettings& Locale() override {
+        locale_ = CurrentLocaleSettings();
+        return locale_;
+    }
+
+  private:
+    LocaleSettings locale_;
+};
+
+}  // namespace
+
+InspectPlatform& SystemInspectPlatform() {
+    static Win32InspectPlatform platform;
+    return platform;
+}
+
+}  // namespace talmod
