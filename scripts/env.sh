@@ -7,6 +7,15 @@ export WINEARCH="${WINEARCH:-win64}"
 
 talmod_started_pids=()
 
+# A persistent wineserver, with Wine's own services (and, with a display, its desktop process)
+# started here with no inherited output. Started by a test instead, they would keep ctest's
+# pipes open long after the test ended.
+talmod_start_wine() {
+    [ -f "$WINEPREFIX/system.reg" ] || return 0
+    wineserver -p >/dev/null 2>&1 || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
 # Starts Xvfb on a free display number and exports DISPLAY.
 talmod_start_xvfb() {
     local n=91
@@ -19,6 +28,7 @@ talmod_start_xvfb() {
         sleep 0.1
     done
     export DISPLAY=":$n"
+    talmod_start_wine
 }
 
 talmod_cleanup() {
@@ -29,3 +39,5 @@ talmod_cleanup() {
         kill "$p" >/dev/null 2>&1 || true
     done
 }
+
+talmod_start_wine

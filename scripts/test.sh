@@ -55,7 +55,6 @@ fi
 
 talmod_start_xvfb
 [ -f scripts/printer.sh ] && source scripts/printer.sh && talmod_start_printer
-wineserver -p >/dev/null 2>&1 || true
 
 for bits in 32 64; do
     case $bits in 32) tc=mingw-i686 ;; 64) tc=mingw-x86_64 ;; esac
