@@ -6,6 +6,12 @@
 #include "inspect/module_list.h"
 #include "inspect/module_walk.h"
 
+// <windows.h> maps SetCurrentDirectory to SetCurrentDirectoryA, which would rename the member
+// below in some files and not in others; include <windows.h> before this header.
+#ifdef SetCurrentDirectory
+#undef SetCurrentDirectory
+#endif
+
 namespace talmod {
 
 // Everything the check command touches: the main window's controls and the system. TForm1

@@ -7,6 +7,12 @@
 #include "inspect/module_list.h"
 #include "inspect/module_walk.h"
 
+// <windows.h> maps SetCurrentDirectory to SetCurrentDirectoryA, which would rename the member
+// below in some files and not in others; include <windows.h> before this header.
+#ifdef SetCurrentDirectory
+#undef SetCurrentDirectory
+#endif
+
 namespace talmod {
 
 // The system side of the check command over Win32 (check_system_win.cpp). The main window's

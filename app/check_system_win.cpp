@@ -3,9 +3,6 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-// The class's member carries the plain name whatever order a caller includes the headers in.
-#undef SetCurrentDirectory
-
 #include "app/check_system.h"
 #include "base/errors.h"
 
