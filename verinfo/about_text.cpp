@@ -1,0 +1,31 @@
+#include "verinfo/about_text.h"
+
+namespace talmod {
+
+namespace {
+
+// Placeholders: the project publishes no personal contact details.
+const char kContactLines[] =
+    "  TALMOD project\r\n"
+    "  Example Street 1, 00000 Example Town\r\n"
+    "  Phone +00 000 000000, Fax +00 000 000001\r\n"
+    "\r\n"
+    "  support@example.invalid\r\n"
+    "  info@example.invalid\r\n";
+
+}  // namespace
+
+std::string AboutCaption(int languageCode) {
+    return languageCode == 1 ? "Info \xFC"
+                               "ber QMR - TALMOD V3.1"
+                             : "About QMR - TALMOD V3.1";
+}
+
+std::string AboutText(int languageCode) {
+    std::string text = languageCode == 1 ? "\r\n  QMR - TALMOD f\xFC"
+                                           "r Windows V 3.1\r\n\r\n"
+                                         : "\r\n  QMR - TALMOD for Windows V 3.1\r\n\r\n";
+    return text + kContactLines;
+}
+
+}  // namespace talmod
