@@ -1,0 +1,14 @@
+# The settings file on the real TALMOD.INI under Wine, and the program driven from outside
+# with its settings. Both share the Windows directory's TALMOD.INI with everything else.
+if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
+    set(settings_src ${CMAKE_SOURCE_DIR}/tests/settings)
+
+    talmod_add_test(settings_profile${TALMOD_BITS} SOURCES ${settings_src}/profile_wintest.cpp LOCKS desktop)
+
+    if(EXISTS ${settings_src}/settings_e2e.cpp)
+        add_executable(settings_e2e${TALMOD_BITS} ${settings_src}/settings_e2e.cpp)
+        target_link_libraries(settings_e2e${TALMOD_BITS} PRIVATE talmod_driver GTest::gtest_main)
+        add_test(NAME settings_e2e${TALMOD_BITS} COMMAND settings_e2e${TALMOD_BITS})
+        set_tests_properties(settings_e2e${TALMOD_BITS} PROPERTIES RESOURCE_LOCK desktop TIMEOUT 600)
+    endif()
+endif()
