@@ -61,6 +61,8 @@ std::vector<ModuleInfo> SnapshotModulesWhenSettled(DWORD pid, Millis timeout = k
 // ---- Clipboard -----------------------------------------------------------------------------
 
 bool EmptyClipboardNow();
+// Replaces the clipboard's content with text (CF_TEXT).
+bool PutClipboardText(const std::string& text);
 // The CF_TEXT content, or nullopt when there is none (OpenClipboard is retried).
 std::optional<std::string> ReadClipboardText();
 

@@ -271,6 +271,25 @@ bool EmptyClipboardNow() {
     return ok;
 }
 
+bool PutClipboardText(const std::string& text) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!mem)
+        return false;
+    std::memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
+    GlobalUnlock(mem);
+    if (!OpenClipboardRetrying()) {
+        GlobalFree(mem);
+        return false;
+    }
+    EmptyClipboard();
+    const bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
+    CloseClipboard();
+    // The clipboard owns the block only once SetClipboardData took it.
+    if (!ok)
+        GlobalFree(mem);
+    return ok;
+}
+
 std::optional<std::string> ReadClipboardText() {
     if (!IsClipboardFormatAvailable(CF_TEXT))
         return std::nullopt;
