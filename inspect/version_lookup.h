@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     const std::string& Key() const { return key_; }
 
 private:
+    // Size and data of path into buffer_; false when the file has none or cannot be read.
+    bool ReadData(const std::string& path);
+    // A query on buffer_ whose value, when there is one, lies within buffer_.
+    bool Query(const std::string& subBlock, const uint8_t** value, size_t* length);
+
     VersionApi& api_;
     std::string lastFile_;
     std::string key_;

@@ -1,0 +1,97 @@
+#include "inspect/version_lookup.h"
+
+#include <algorithm>
+#include <new>
+
+#include "inspect/version_data.h"
+
+namespace talmod {
+
+namespace {
+
+// The key that stands for "no translation table"; it never names a string table.
+const char kNoTranslationKey[] = "GAGA";
+
+bool InBuffer(const std::vector<uint8_t>& buffer, const uint8_t* p) {
+    return p && !buffer.empty() && p >= buffer.data() && p < buffer.data() + buffer.size();
+}
+
+}  // namespace
+
+bool VersionLookup::ReadData(const std::string& path) {
+    const uint32_t size = api_.InfoSize(path);
+    if (size == 0) {
+        return false;
+    }
+    try {
+        // A fresh allocation of exactly the size, so that a sanitizer sees any read beyond it.
+        buffer_ = std::vector<uint8_t>(size);
+    } catch (const std::bad_alloc&) {
+        buffer_.clear();
+        return false;
+    }
+    return api_.Info(path, size, buffer_.data());
+}
+
+bool VersionLookup::Query(const std::string& subBlock, const uint8_t** value, size_t* length) {
+    const uint8_t* p = nullptr;
+    uint32_t n = 0;
+    if (!api_.Query(buffer_.data(), static_cast<uint32_t>(buffer_.size()), subBlock, &p, &n)) {
+        return false;
+    }
+    // The API points into the buffer; never read a value that claims to run past its end.
+    if (!InBuffer(buffer_, p)) {
+        *value = nullptr;
+        *length = 0;
+        return true;
+    }
+    *value = p;
+    *length = std::min<size_t>(n, static_cast<size_t>(buffer_.data() + buffer_.size() - p));
+    return true;
+}
+
+std::string VersionLookup::GetVersionValue(const std::string& path, const std::string& name) {
+    if (path != lastFile_) {
+        lastFile_ = path;
+        key_.clear();
+        if (!ReadData(path)) {
+            return {};
+        }
+        const uint8_t* value = nullptr;
+        size_t length = 0;
+        if (Query("\\FILEVERSION", &value, &length)) {
+            return {};
+        }
+        if (Query("\\VarFileInfo\\Translation", &value, &length)) {
+            key_ = TranslationKey(value, length);
+        } else {
+            key_ = kNoTranslationKey;
+        }
+        if (!KeyPresent(buffer_.data(), buffer_.size(), key_)) {
+            key_ = FallbackKey(buffer_.data(), buffer_.size());
+        }
+    } else if (!ReadData(path)) {
+        return {};
+    }
+    // An empty key names no string table; a query with it would only ask for "\StringFileInfo\\".
+    if (key_.empty()) {
+        return {};
+    }
+    const uint8_t* value = nullptr;
+    size_t length = 0;
+    if (!Query("\\StringFileInfo\\" + key_ + "\\" + name, &value, &length) || !value) {
+        return {};
+    }
+    size_t n = 0;
+    while (n < length && value[n] != 0) {
+        ++n;
+    }
+    return std::string(reinterpret_cast<const char*>(value), n);
+}
+
+void VersionLookup::EmptyCache() {
+    lastFile_.clear();
+    key_.clear();
+}
+
+}  // namespace talmod
