@@ -1,0 +1,622 @@
+#include "app/check_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/result_grid.h"
+#include "base/errors.h"
+#include "ui/grid_model.h"
+
+namespace talmod {
+namespace {
+
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+struct Box {
+    std::string text;
+    std::string caption;
+    unsigned flags;
+    bool mainWindowEnabled;
+};
+
+std::unique_ptr<ModuleRecord> Module(const std::string& name) {
+    auto record = std::make_unique<ModuleRecord>();
+    record->ModuleName = name;
+    record->Path = "C:\\TOOLS\\" + name;
+    record->DateText = kNotFound;
+    record->TimeText = kNotFound;
+    return record;
+}
+
+// The main window and the system as the check command sees them. Every call is logged, so a
+// test can compare the whole order. ProcessMessages runs the next queued action, standing for
+// whatever the user does while the check processes messages (a press, an edit).
+class FakeHost : public CheckHost {
+  public:
+    FakeHost() : grid(8, 2, 1) {
+        grid.SetCell(0, 0, "Name");
+        files.insert(program);
+    }
+
+    // Presses the start button (or chooses the menu item) as the window would.
+    void Press() { command.StartButtonClick(list); }
+
+    // Queues the actions of the next message rounds, one round each.
+    void DuringRounds(std::vector<std::function<void()>> actions) {
+        for (auto& action : actions) {
+            rounds.push_back(std::move(action));
+        }
+    }
+
+    bool Idle() const {
+        return caption == CheckCommand::StartCaption(language) && fileMenu && searchButton &&
+               !CancelRequested;
+    }
+
+    int LanguageCode() override { return language; }
+    std::string ProgramName() override { return program; }
+    std::string StartButtonCaption() override { return caption; }
+    void SetStartButtonCaption(const std::string& text) override {
+        caption = text;
+        log.push_back("caption " + text);
+    }
+    void EnableFileMenu(bool enabled) override {
+        fileMenu = enabled;
+        log.push_back(enabled ? "file menu on" : "file menu off");
+    }
+    void EnableSearchButton(bool enabled) override {
+        searchButton = enabled;
+        log.push_back(enabled ? "search on" : "search off");
+    }
+    void EnablePrintAndCopy() override {
+        printAndCopy = true;
+        log.push_back("print and copy on");
+    }
+    void SetHourglass(bool on) override {
+        hourglass = on;
+        log.push_back(on ? "hourglass" : "arrow");
+    }
+    bool ExtendedSearch() override { return extendedSearch; }
+    void EnableMainWindow(bool enabled) override {
+        mainWindow = enabled;
+        log.push_back(enabled ? "main window on" : "main window off");
+    }
+    void FocusMainWindow() override { log.push_back("focus"); }
+    void FillResultGrid(ModuleList& modules) override {
+        log.push_back("fill");
+        talmod::FillResultGrid(modules, grid, LocaleSettings(), 2026);
+    }
+    void ShowMessageBox(const std::string& text, const std::string& boxCaption, unsigned flags) override {
+        log.push_back("box " + boxCaption);
+        boxes.push_back({text, boxCaption, flags, mainWindow});
+    }
+    int MessageBoxNoOwner(const std::string& text, const std::string& boxCaption, unsigned flags) override {
+        log.push_back("ask " + boxCaption);
+        boxes.push_back({text, boxCaption, flags, mainWindow});
+        return answer;
+    }
+    void ProcessMessages() override {
+        log.push_back("messages");
+        inProgressSeen.push_back(command.InProgress());
+        if (!rounds.empty()) {
+            auto action = std::move(rounds.front());
+            rounds.pop_front();
+            if (action) {
+                action();
+            }
+        }
+    }
+    bool FileExists(const std::string& path) override {
+        log.push_back("exists " + path);
+        return files.count(path) != 0;
+    }
+    bool FindRunningProcess(const std::string& path) override {
+        log.push_back("running? " + path);
+        return running.count(path) != 0;
+    }
+    void SetCurrentDirectory(const std::string& dir) override {
+        log.push_back("chdir " + dir);
+        if (dir == badDirectory) {
+            throw PlatformError("The system cannot find the path specified");
+        }
+    }
+    uintptr_t StartProgram(const std::string& path, int showMode) override {
+        log.push_back("start " + path + " " + std::to_string(showMode));
+        running.insert(path);
+        return startId;
+    }
+    void WaitUntilReady(uintptr_t started) override {
+        log.push_back("wait " + std::to_string(started));
+        // The real wait processes messages too: a press can arrive in it.
+        ProcessMessages();
+    }
+    WalkResult WalkModules(const std::string& path, ModuleList& modules) override {
+        log.push_back("walk " + path);
+        modules.Clear();
+        for (const auto& name : walkModules) {
+            auto record = Module(name);
+            if (!walkTime.empty()) {
+                record->DateText = "1/2/2020";
+                record->TimeText = walkTime;
+            }
+            modules.Add(name, std::move(record));
+        }
+        return walkResult;
+    }
+
+    int language = 1;
+    std::string program = "C:\\TOOLS\\EDIT.EXE";
+    std::string caption = CheckCommand::StartCaption(1);
+    bool fileMenu = true;
+    bool searchButton = true;
+    bool printAndCopy = false;
+    bool hourglass = false;
+    bool extendedSearch = false;
+    bool mainWindow = true;
+    int answer = kIdOk;
+    std::set<std::string> files;
+    std::set<std::string> running;
+    std::string badDirectory;
+    uintptr_t startId = 7;
+    std::vector<std::string> walkModules = {"edit.exe", "KERNEL32.dll", "comctl32.dll"};
+    WalkResult walkResult{false, false};
+    std::string walkTime;  // with a time, the records get a date too; else both are "???"
+    std::deque<std::function<void()>> rounds;
+    std::vector<std::string> log;
+    std::vector<Box> boxes;
+    std::vector<bool> inProgressSeen;
+    ModuleList list;
+    GridModel grid;
+    CheckCommand command{*this};
+};
+
+class CheckCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override { CancelRequested = false; }
+    void TearDown() override { CancelRequested = false; }
+    FakeHost host;
+};
+
+std::vector<std::string> Count(const std::vector<std::string>& log, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& entry : log) {
+        if (entry.rfind(prefix, 0) == 0) {
+            found.push_back(entry);
+        }
+    }
+    return found;
+}
+
+TEST_F(CheckCommandTest, NormalCheckRunsTheStepsInOrder) {
+    host.Press();
+    const std::vector<std::string> expected = {
+        "caption &Abbrechen",
+        "file menu off",
+        "exists C:\\TOOLS\\EDIT.EXE",
+        "search off",
+        "hourglass",
+        "running? C:\\TOOLS\\EDIT.EXE",
+        "chdir C:\\TOOLS",
+        "start C:\\TOOLS\\EDIT.EXE 2",
+        "messages",
+        "messages",
+        "messages",
+        "messages",
+        "messages",
+        "messages",
+        "wait 7",
+        "messages",
+        "focus",
+        "walk C:\\TOOLS\\EDIT.EXE",
+        "fill",
+        "caption &Version's Check",
+        "arrow",
+        "search on",
+        "file menu on",
+        "print and copy on",
+    };
+    EXPECT_EQ(host.log, expected);
+    EXPECT_TRUE(host.Idle());
+    EXPECT_FALSE(host.hourglass);
+    EXPECT_TRUE(host.printAndCopy);
+    EXPECT_FALSE(host.command.InProgress());
+    EXPECT_TRUE(host.boxes.empty());
+    ASSERT_EQ(host.grid.RowCount(), 4);
+    EXPECT_EQ(host.grid.Cell(0, 1), "comctl32.dll");
+    EXPECT_EQ(host.grid.Cell(0, 2), "edit.exe");
+    EXPECT_EQ(host.grid.Cell(0, 3), "KERNEL32.dll");
+}
+
+// The same check in the other situations a user meets: what differs is only the start.
+TEST_F(CheckCommandTest, StartsTheProgramOnlyWhenNeeded) {
+    struct Case {
+        const char* what;
+        std::string program;
+        bool running;
+        bool extendedSearch;
+        uintptr_t startId;
+        std::vector<std::string> startSteps;  // between the running test and the first round
+        bool waits;
+    };
+    const Case cases[] = {
+        {"already running", "C:\\TOOLS\\EDIT.EXE", true, false, 7, {"chdir C:\\TOOLS"}, false},
+        {"in the drive's root", "C:\\EDIT.EXE", false, false, 7, {"chdir C:", "start C:\\EDIT.EXE 2"}, true},
+        {"without a directory", "EDIT.EXE", false, false, 7, {"start EDIT.EXE 2"}, true},
+        {"shown normally for the extended search",
+         "C:\\T\\E.EXE",
+         false,
+         true,
+         7,
+         {"chdir C:\\T", "start C:\\T\\E.EXE 1"},
+         true},
+        {"no process handle from the shell",
+         "C:\\T\\E.EXE",
+         false,
+         false,
+         0,
+         {"chdir C:\\T", "start C:\\T\\E.EXE 2"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost h;
+        h.program = c.program;
+        h.files = {c.program};
+        if (c.running) {
+            h.running.insert(c.program);
+        }
+        h.extendedSearch = c.extendedSearch;
+        h.startId = c.startId;
+        h.Press();
+        auto at = std::find(h.log.begin(), h.log.end(), "running? " + c.program);
+        ASSERT_NE(at, h.log.end());
+        auto rounds = std::find(at, h.log.end(), "messages");
+        EXPECT_EQ(std::vector<std::string>(at + 1, rounds), c.startSteps);
+        EXPECT_EQ(Count(h.log, "wait ").size(), c.waits ? 1u : 0u);
+        EXPECT_EQ(Count(h.log, "walk "), std::vector<std::string>{"walk " + c.program});
+        EXPECT_TRUE(h.Idle());
+    }
+}
+
+TEST_F(CheckCommandTest, MissingProgramShowsTheErrorInTheLanguageAndRestoresTheState) {
+    struct Case {
+        int language;
+        std::string program;
+        std::string text;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {1, "C:\\TOOLS\\NO.EXE", "Programm 'C:\\TOOLS\\NO.EXE' existiert nicht!", "Falscher Programmname"},
+        {1, "", "Programm '' existiert nicht!", "Falscher Programmname"},
+        {2, "C:\\TOOLS", "Program 'C:\\TOOLS' does not exist!", "Wrong Programname"},
+        {2, "", "Program '' does not exist!", "Wrong Programname"},
+        {0, "X.EXE", "Program 'X.EXE' does not exist!", "Wrong Programname"},
+        {7, "X.EXE", "Program 'X.EXE' does not exist!", "Wrong Programname"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FakeHost h;
+        h.language = c.language;
+        h.caption = CheckCommand::StartCaption(c.language);
+        h.program = c.program;
+        h.files = {"C:\\TOOLS\\EDIT.EXE"};
+        h.Press();
+        ASSERT_EQ(h.boxes.size(), 1u);
+        EXPECT_EQ(h.boxes[0].text, c.text);
+        EXPECT_EQ(h.boxes[0].caption, c.caption);
+        EXPECT_EQ(h.boxes[0].flags, 16u);
+        EXPECT_TRUE(h.Idle());
+        EXPECT_FALSE(h.hourglass);
+        EXPECT_FALSE(h.printAndCopy);
+        EXPECT_TRUE(Count(h.log, "running?").empty());
+        EXPECT_TRUE(Count(h.log, "walk").empty());
+        EXPECT_TRUE(Count(h.log, "fill").empty());
+        EXPECT_FALSE(h.command.InProgress());
+    }
+}
+
+TEST_F(CheckCommandTest, CaptionsFollowTheLanguage) {
+    EXPECT_EQ(CheckCommand::CancelCaption(1), "&Abbrechen");
+    EXPECT_EQ(CheckCommand::StartCaption(1), "&Version's Check");
+    for (int language : {0, 2, 3, -1}) {
+        EXPECT_EQ(CheckCommand::CancelCaption(language), "C&ancel");
+        EXPECT_EQ(CheckCommand::StartCaption(language), "Check &Version");
+    }
+}
+
+TEST_F(CheckCommandTest, EnglishCheckUsesTheEnglishCaptions) {
+    host.language = 2;
+    host.caption = "Check &Version";
+    std::string during;
+    host.DuringRounds({[&] { during = host.caption; }});
+    host.Press();
+    EXPECT_EQ(during, "C&ancel");
+    EXPECT_EQ(host.caption, "Check &Version");
+    EXPECT_EQ(Count(host.log, "walk").size(), 1u);
+}
+
+// A caption that only differs in letter case is no cancel caption: the press starts a check.
+TEST_F(CheckCommandTest, CancelCaptionIsComparedExactly) {
+    host.caption = "&abbrechen";
+    host.Press();
+    EXPECT_EQ(Count(host.log, "walk").size(), 1u);
+    EXPECT_TRUE(host.Idle());
+}
+
+TEST_F(CheckCommandTest, CancelDuringTheRoundsShowsThePreviousListAgain) {
+    host.Press();  // a first check fills the list
+    host.grid.SetCell(0, 1, "overwritten");
+    host.walkModules = {"other.exe"};
+    host.log.clear();
+
+    struct Seen {
+        std::string caption;
+        bool fileMenu, searchButton, cancel, inProgress;
+    } seen{};
+    host.DuringRounds({nullptr, [&] { host.Press(); },
+                       [&] {
+                           seen = {host.caption, host.fileMenu, host.searchButton, CancelRequested,
+                                   host.command.InProgress()};
+                       }});
+    host.Press();
+
+    EXPECT_EQ(seen.caption, "&Version's Check");
+    EXPECT_TRUE(seen.fileMenu);
+    EXPECT_TRUE(seen.searchButton);
+    EXPECT_TRUE(seen.cancel);
+    EXPECT_TRUE(seen.inProgress);
+    // The cancel is noticed after all six rounds (the program runs since the first check, so
+    // there is no wait): no walk, the old list shown again.
+    EXPECT_EQ(Count(host.log, "messages").size(), 6u);
+    EXPECT_TRUE(Count(host.log, "walk").empty());
+    EXPECT_EQ(Count(host.log, "fill").size(), 1u);
+    EXPECT_EQ(host.grid.RowCount(), 4);
+    EXPECT_EQ(host.grid.Cell(0, 1), "comctl32.dll");
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.Idle());
+    EXPECT_FALSE(host.hourglass);
+    EXPECT_FALSE(host.command.InProgress());
+}
+
+TEST_F(CheckCommandTest, CancelDuringTheWaitForTheStartedProgramCountsAsACancel) {
+    host.DuringRounds({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, [&] { host.Press(); }});
+    host.Press();
+    EXPECT_TRUE(Count(host.log, "walk").empty());
+    EXPECT_EQ(Count(host.log, "fill").size(), 1u);
+    EXPECT_TRUE(host.Idle());
+}
+
+TEST_F(CheckCommandTest, ExtendedSearchBoxDecidesAboutTheWalk) {
+    struct Case {
+        int language;
+        bool cancelInRounds;
+        int answer;
+        bool walks;
+    };
+    const Case cases[] = {
+        {1, false, kIdOk, true},      {1, false, kIdCancel, false}, {2, false, kIdOk, true},
+        {2, false, kIdCancel, false}, {1, true, kIdOk, true},       {2, true, kIdCancel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language << " cancel " << c.cancelInRounds
+                                        << " answer " << c.answer);
+        CancelRequested = false;
+        FakeHost h;
+        h.language = c.language;
+        h.caption = CheckCommand::StartCaption(c.language);
+        h.extendedSearch = true;
+        h.answer = c.answer;
+        if (c.cancelInRounds) {
+            h.DuringRounds({[&] { h.Press(); }});
+        }
+        h.Press();
+        ASSERT_EQ(h.boxes.size(), 1u);
+        const Box& box = h.boxes[0];
+        EXPECT_EQ(box.flags, 65u);
+        EXPECT_FALSE(box.mainWindowEnabled);
+        if (c.language == 1) {
+            EXPECT_EQ(box.caption, "Erweiterte Bibliotheksuche");
+            EXPECT_EQ(box.text.rfind("In einigen F\xE4llen werden die Bibliothekdateien", 0), 0u);
+            EXPECT_NE(box.text.find("ben\xF6tigt werden."), std::string::npos);
+            EXPECT_NE(box.text.find("dr\xFC"
+                                    "cken Sie danach 'OK' um weiterzufahren"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(box.caption, "Extended library search");
+            EXPECT_EQ(
+                box.text,
+                "In some cases not all librarys will be loaded immediately at runtime. Instead they are "
+                "loaded on demand. In order to discover this librarys as well, please work with the "
+                "desired program parts, then press 'OK' to continue.");
+        }
+        // The main window is disabled just around the box.
+        auto ask = std::find(h.log.begin(), h.log.end(), "ask " + box.caption);
+        ASSERT_NE(ask, h.log.begin());
+        ASSERT_NE(ask + 1, h.log.end());
+        EXPECT_EQ(*(ask - 1), "main window off");
+        EXPECT_EQ(*(ask + 1), "main window on");
+        EXPECT_TRUE(h.mainWindow);
+        EXPECT_EQ(Count(h.log, "walk").size(), c.walks ? 1u : 0u);
+        EXPECT_EQ(Count(h.log, "fill").size(), 1u);
+        EXPECT_TRUE(h.Idle());
+    }
+}
+
+TEST_F(CheckCommandTest, FirstCheckCancelledLeavesOnlyTheHeadingRow) {
+    host.DuringRounds({[&] { host.Press(); }});
+    host.Press();
+    EXPECT_TRUE(Count(host.log, "walk").empty());
+    EXPECT_EQ(host.grid.RowCount(), 1);
+    EXPECT_EQ(host.grid.FixedRows(), 0);
+    EXPECT_EQ(host.grid.Cell(0, 0), "Name");
+    EXPECT_TRUE(host.printAndCopy);
+    EXPECT_TRUE(host.Idle());
+}
+
+// A press after a cancel, while the first activation still processes messages, starts a second
+// check inside the first; the first goes on once the second has ended.
+TEST_F(CheckCommandTest, SecondCheckInsideTheFirstRunsToTheEndFirst) {
+    std::vector<std::string> outerLog;
+    bool innerInProgress = false;
+    host.DuringRounds({[&] { host.Press(); },  // cancel
+                       [&] {
+                           host.program = "C:\\TOOLS\\OTHER.EXE";
+                           host.files.insert(host.program);
+                           host.running.insert(host.program);
+                           host.Press();  // a new check, using up the following rounds
+                           innerInProgress = host.command.InProgress();
+                       }});
+    host.Press();
+
+    EXPECT_TRUE(innerInProgress);
+    EXPECT_FALSE(host.command.InProgress());
+    // Both walk the name as it stands then: the inner one first, the outer one after it.
+    EXPECT_EQ(Count(host.log, "walk "),
+              (std::vector<std::string>{"walk C:\\TOOLS\\OTHER.EXE", "walk C:\\TOOLS\\OTHER.EXE"}));
+    EXPECT_EQ(Count(host.log, "fill").size(), 2u);
+    // Outer rounds 1-2, the inner check's six, outer rounds 3-6 and the outer wait's round.
+    EXPECT_EQ(Count(host.log, "messages").size(), 13u);
+    auto innerEnd = std::find(host.log.begin(), host.log.end(), "print and copy on");
+    ASSERT_NE(innerEnd, host.log.end());
+    EXPECT_EQ(std::count(innerEnd, host.log.end(), "messages"), 5);
+    EXPECT_TRUE(host.Idle());
+    EXPECT_FALSE(host.hourglass);
+}
+
+TEST_F(CheckCommandTest, NameIsReadAfreshAfterTheRounds) {
+    host.files.insert("C:\\B\\NEW.EXE");
+    host.DuringRounds({[&] { host.program = "C:\\B\\NEW.EXE"; }});
+    host.Press();
+    EXPECT_EQ(Count(host.log, "walk "), std::vector<std::string>{"walk C:\\B\\NEW.EXE"});
+    EXPECT_EQ(Count(host.log, "start "), std::vector<std::string>{"start C:\\TOOLS\\EDIT.EXE 2"});
+}
+
+TEST_F(CheckCommandTest, InProgressDuringTheRoundsOnly) {
+    EXPECT_FALSE(host.command.InProgress());
+    host.Press();
+    ASSERT_EQ(host.inProgressSeen.size(), 7u);
+    for (bool seen : host.inProgressSeen) {
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_FALSE(host.command.InProgress());
+}
+
+// A platform error ends the command where it happens; the controls keep the running state
+// until the next press.
+TEST_F(CheckCommandTest, PlatformErrorLeavesTheRunningStateUntilTheNextPress) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeHost&)> arrange;
+        std::function<void(FakeHost&)> repair;
+    };
+    const Case cases[] = {
+        {"current directory", [](FakeHost& h) { h.badDirectory = "C:\\TOOLS"; },
+         [](FakeHost& h) { h.badDirectory.clear(); }},
+        {"time text in the fill", [](FakeHost& h) { h.walkTime = "25:99 XM"; },
+         [](FakeHost& h) { h.walkTime.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost h;
+        c.arrange(h);
+        EXPECT_THROW(h.Press(), PlatformError);
+        EXPECT_EQ(h.caption, "&Abbrechen");
+        EXPECT_FALSE(h.fileMenu);
+        EXPECT_FALSE(h.searchButton);
+        EXPECT_TRUE(h.hourglass);
+        EXPECT_FALSE(h.printAndCopy);
+        EXPECT_FALSE(h.command.InProgress());
+
+        h.log.clear();
+        h.Press();
+        EXPECT_EQ(h.log, (std::vector<std::string>{"caption &Version's Check", "search on", "file menu on"}));
+        EXPECT_TRUE(h.hourglass);
+        EXPECT_FALSE(h.command.InProgress());
+
+        // The next check runs in full again and brings the arrow back.
+        c.repair(h);
+        h.Press();
+        EXPECT_EQ(Count(h.log, "walk").size(), 1u);
+        EXPECT_FALSE(h.hourglass);
+        EXPECT_TRUE(h.Idle());
+    }
+}
+
+TEST_F(CheckCommandTest, SixteenAndSixtyFourBitProgramsGetTheirBoxAndKeepTheGrid) {
+    struct Case {
+        int language;
+        WalkResult walk;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1,
+         {true, false},
+         "Dies ist ein 16Bit Applikation, bitte analisieren Sie das Programm mit TALMOD16.EXE!"},
+        {2, {true, false}, "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
+        {5, {true, false}, "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
+        {1,
+         {true, true},
+         "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!"},
+        {1,
+         {false, true},
+         "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!"},
+        {2, {true, true}, "This is a 64bit application please use TALMOD64.EXE to analyze the program!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FakeHost h;
+        h.language = c.language;
+        h.caption = CheckCommand::StartCaption(c.language);
+        h.grid.SetCell(0, 1, "previous");
+        h.walkResult = c.walk;
+        h.Press();
+        ASSERT_EQ(h.boxes.size(), 1u);
+        EXPECT_EQ(h.boxes[0].text, c.text);
+        EXPECT_EQ(h.boxes[0].caption, "Info");
+        EXPECT_EQ(h.boxes[0].flags, 64u);
+        EXPECT_TRUE(Count(h.log, "fill").empty());
+        EXPECT_EQ(h.grid.RowCount(), 2);
+        EXPECT_EQ(h.grid.Cell(0, 1), "previous");
+        EXPECT_TRUE(h.Idle());
+        EXPECT_TRUE(h.printAndCopy);
+    }
+}
+
+// After a check that ended with the 16-bit box, a cancelled check shows what that walk found.
+TEST_F(CheckCommandTest, CancelAfterASixteenBitCheckShowsItsList) {
+    host.walkResult = {true, false};
+    host.walkModules = {"x.dll"};
+    host.Press();
+    EXPECT_EQ(host.grid.Cell(0, 1), "");
+    host.DuringRounds({[&] { host.Press(); }});
+    host.Press();
+    EXPECT_EQ(host.grid.RowCount(), 2);
+    EXPECT_EQ(host.grid.Cell(0, 1), "x.dll");
+}
+
+TEST(DirectoryOf, CharactersBeforeTheLastBackslash) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\TOOLS\\EDIT.EXE", "C:\\TOOLS"},
+        {"C:\\EDIT.EXE", "C:"},
+        {"EDIT.EXE", ""},
+        {"", ""},
+        {"C:\\A\\B\\", "C:\\A\\B"},
+        {"\\\\srv\\share\\x.exe", "\\\\srv\\share"},
+        {"\\X.EXE", ""},
+        {"C:/TOOLS/EDIT.EXE", ""},
+    };
+    for (const auto& [path, dir] : cases) {
+        EXPECT_EQ(DirectoryOf(path), dir) << path;
+    }
+}
+
+}  // namespace
+}  // namespace talmod
