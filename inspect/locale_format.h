@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace talmod {
@@ -13,6 +14,13 @@ struct LocaleSettings {
     bool twelveHourClock = true;                // LOCALE_ITIME is 0
     std::string amDesignator = "AM";            // LOCALE_S1159
     std::string pmDesignator = "PM";            // LOCALE_S2359
+    // Names for MMMM, MMM, dddd and ddd of the short date pattern; days from Sunday.
+    std::array<std::string, 12> monthNames = {"January", "February", "March",     "April",   "May",      "June",
+                                              "July",    "August",   "September", "October", "November", "December"};
+    std::array<std::string, 12> abbreviatedMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 7> dayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    std::array<std::string, 7> abbreviatedDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 };
 
 // A calendar date and wall-clock time (local time), as a file search reports it.
