@@ -7,9 +7,11 @@
 #include "inspect/module_list.h"
 #include "inspect/module_walk.h"
 
+#ifdef _WIN32
 // <windows.h> maps SetCurrentDirectory to SetCurrentDirectoryA, which would rename the member
-// below in some files and not in others; include <windows.h> before this header.
-#ifdef SetCurrentDirectory
+// below in the files that include it first and not in the others. Included here once and the
+// macro dropped, the member keeps its name in every file, whatever that file includes later.
+#include <windows.h>
 #undef SetCurrentDirectory
 #endif
 
