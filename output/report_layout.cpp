@@ -90,18 +90,18 @@ void PrintPageHeader(ReportCanvas& canvas, int languageCode) {
 void PrintReportPages(ReportCanvas& canvas, const GridModel& grid, int languageCode) {
     canvas.BeginDoc();
     PrintPageHeader(canvas, languageCode);
-    auto lineTop = [&canvas](int k) {
-        int h = canvas.TextHeight("M");
-        return h * (k + 1) + YScale(canvas.ClipBottom(), kHeadingTop);
-    };
     int k = 1;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        int y = lineTop(k);
-        if (y > canvas.PageHeight()) {
+        int h = canvas.TextHeight("M");
+        int y = h * (k + 1) + YScale(canvas.ClipBottom(), kHeadingTop);
+        // A line whose top still fits but whose bottom does not would be clipped at the edge of
+        // the printable area, and with it the module it names: it goes to the next page.
+        if (y + h > canvas.PageHeight()) {
             canvas.NewPage();
             PrintPageHeader(canvas, languageCode);
             k = 1;
-            y = lineTop(k);
+            h = canvas.TextHeight("M");
+            y = h * (k + 1) + YScale(canvas.ClipBottom(), kHeadingTop);
         }
         int right = canvas.ClipRight();
         for (int column = 0; column < kReportColumns; ++column) {

@@ -53,7 +53,7 @@ ReportFont LineFont();
 void PrintPageHeader(ReportCanvas& canvas, int languageCode);
 
 // Begins the document and prints every grid row below the heading row, with a page break
-// whenever a line's top would lie below the page height. The caller ends the document.
+// whenever a line would reach below the page height. The caller ends the document.
 void PrintReportPages(ReportCanvas& canvas, const GridModel& grid, int languageCode);
 
 }  // namespace talmod

@@ -183,8 +183,9 @@ TEST(ReportLayout, PrintingBeforeAnyCheckGivesOneEmptyLine) {
     }
 }
 
-// Lines sit at 30 * (k + 1) + 99: 159, 189, 219, 249, 279, 309, ... A line moves to the next page
-// only when its top is below the page height.
+// Lines sit at 30 * (k + 1) + 99: 159, 189, 219, 249, 279, 309, ..., each 30 high. A line moves to
+// the next page when its bottom would lie below the page height; one that only fits with its
+// top would be clipped away at the edge.
 TEST(ReportLayout, PageBreaksRepeatTheHeaderAndSkipNoRow) {
     struct Case {
         int pageHeight;
@@ -192,10 +193,11 @@ TEST(ReportLayout, PageBreaksRepeatTheHeaderAndSkipNoRow) {
         std::vector<int> linesPerPage;
     };
     const Case cases[] = {
-        {279, 12, {5, 5, 2}},  // the fifth line's top is exactly the page height: it stays
-        {278, 12, {4, 4, 4}},
-        {308, 5, {5}},
-        {158,
+        {309, 12, {5, 5, 2}},  // the fifth line ends exactly at the page height: it stays
+        {308, 12, {4, 4, 4}},
+        {290, 5, {4, 1}},  // the fifth line's top (279) fits, its bottom does not
+        {338, 5, {5}},
+        {188,
          3,
          {0, 1, 1, 1}},  // not even one line fits: page one keeps only its header, each line gets a page
     };
