@@ -1,0 +1,11 @@
+# The module walk's benchmark: built in the Windows builds, run by bench/run.sh, not a test.
+if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND TARGET talmod_fixtures)
+    set(bench_fixture_dir ${CMAKE_BINARY_DIR}/fixtures)
+    if(NOT CMAKE_HOST_WIN32)
+        set(bench_fixture_dir "Z:${bench_fixture_dir}")
+    endif()
+    add_executable(walk_bench ${CMAKE_SOURCE_DIR}/bench/walk_bench.cpp)
+    talmod_link_all(walk_bench)
+    target_compile_definitions(walk_bench PRIVATE TALMOD_FIXTURE_DIR="${bench_fixture_dir}")
+    add_dependencies(walk_bench talmod_fixtures)
+endif()
