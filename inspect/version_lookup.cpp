@@ -1,6 +1,7 @@
 #include "inspect/version_lookup.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "inspect/version_data.h"
@@ -13,7 +14,9 @@ namespace {
 const char kNoTranslationKey[] = "GAGA";
 
 bool InBuffer(const std::vector<uint8_t>& buffer, const uint8_t* p) {
-    return p && !buffer.empty() && p >= buffer.data() && p < buffer.data() + buffer.size();
+    // std::less orders any two pointers, also those into different blocks.
+    std::less<const uint8_t*> before;
+    return p && !buffer.empty() && !before(p, buffer.data()) && before(p, buffer.data() + buffer.size());
 }
 
 }  // namespace
