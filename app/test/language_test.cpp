@@ -1,5 +1,7 @@
 #include "app/language.h"
 
+#include "app/check_command.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -99,6 +101,18 @@ TEST(ApplyLanguage, DesignerCaptionsAreTheGermanOnes) {
         EXPECT_STREQ(DesignerCaption(texts.item), texts.german);
     }
     EXPECT_STREQ(kDesignerWindowCaption, "QMR - TALMOD - Programm V1.2");
+}
+
+// The check command restores the start caption and tells a cancel press by the cancel caption,
+// so per language its start caption must be the one the window shows, and differ from cancel.
+TEST(ApplyLanguage, StartCaptionMatchesTheCheckCommand) {
+    FakeTarget english;
+    ApplyLanguage(2, english);
+    EXPECT_EQ(CheckCommand::StartCaption(2), english.captions[CaptionItem::StartButton]);
+    EXPECT_EQ(CheckCommand::StartCaption(1), DesignerCaption(CaptionItem::StartButton));
+    for (int code : {1, 2}) {
+        EXPECT_NE(CheckCommand::StartCaption(code), CheckCommand::CancelCaption(code)) << code;
+    }
 }
 
 }  // namespace
