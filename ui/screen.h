@@ -9,4 +9,8 @@ void SetScreenCursor(CursorShape shape);
 CursorShape ScreenCursor();
 int ScreenPixelsPerInch();
 
+// For WM_SETCURSOR in the program's windows: while the screen's cursor is the hourglass, shows
+// it and returns true (the message is then handled); false leaves the window its own cursor.
+bool ApplyScreenCursor();
+
 }  // namespace talmod::ui

@@ -1,0 +1,28 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/main_window.h"
+#include "inspect/version_lookup.h"
+#include "ui/application.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    talmod::ui::Application& app = talmod::ui::Application::Instance();
+    try {
+        talmod::EmptyVersionCache();
+        app.SetTitle("QMR - TALMOD V3.0");
+        talmod::TForm1 form;
+        form.Create();
+        form.Show(showCommand);
+        form.Tabelle.Focus();
+        return app.Run();
+    } catch (...) {
+        app.HandleException();
+        return 1;
+    }
+}

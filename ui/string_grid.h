@@ -1,0 +1,88 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/grid_geometry.h"
+#include "ui/grid_model.h"
+#include "ui/window.h"
+
+namespace talmod::ui {
+
+// A grid of texts that cannot be edited: whole-row selection, column widths dragged at the
+// borders of the fixed rows, keyboard, wheel and scroll-bar scrolling. The geometry lives in
+// grid_geometry; this class paints (double-buffered) and routes input.
+class StringGrid : public Window {
+public:
+    static constexpr const char* kClassName = "TStringGrid";
+
+    struct CreateArgs : ControlArgs {
+        int colCount = 5;
+        int rowCount = 5;
+        int fixedRows = 1;
+        int defaultRowHeight = 24;
+        std::vector<int> colWidths;  // missing entries keep the model's default
+        COLORREF color = RGB(255, 255, 255);
+        const char* fontName = "Arial";
+        int fontHeight = -12;
+    };
+
+    StringGrid();
+    void Create(const CreateArgs& args);
+
+    // The cells. After changing the model directly, call ModelChanged so that the view follows.
+    GridModel& Model() { return model_; }
+    const GridModel& Model() const { return model_; }
+    void ModelChanged();
+
+    int RowCount() const { return model_.RowCount(); }
+    void SetRowCount(int rows);
+    const std::string& Cell(int col, int row) const { return model_.Cell(col, row); }
+    void SetCell(int col, int row, const std::string& text);
+    int ColWidth(int col) const { return model_.ColWidth(col); }
+    void SetColWidth(int col, int width);
+    int DefaultRowHeight() const { return model_.DefaultRowHeight(); }
+    void SetDefaultRowHeight(int height);
+
+    // The selected row, the first scrolling row shown and the horizontal scroll offset.
+    int Row() const { return row_; }
+    void SetRow(int row);
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    int ScrollX() const { return scrollX_; }
+
+    // The font's height property: negative for a character height in pixels.
+    int FontHeight() const { return font_.Height(); }
+
+    GridLayout Layout() const;
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Paint(HDC dc, const RECT& client);
+    void MoveTo(const GridPosition& pos);
+    void Clamp();
+    void UpdateScrollBars();
+    void OnScroll(int bar, int code);
+    bool OnKey(WPARAM key);
+    void OnMouseDown(int x, int y);
+    void OnMouseMove(int x, int y);
+    void EndDrag();
+
+    GridModel model_;
+    Font font_;
+    COLORREF color_ = RGB(255, 255, 255);
+    int row_ = 0;
+    int topRow_ = 0;
+    int scrollX_ = 0;
+    int wheelRemainder_ = 0;
+    int dragColumn_ = -1;
+    int dragStartX_ = 0;
+    int dragStartWidth_ = 0;
+    bool updatingScrollBars_ = false;
+};
+
+}  // namespace talmod::ui
