@@ -93,10 +93,11 @@ int ModuleCount(DWORD processId) {
     return count;
 }
 
-constexpr DWORD kWaitLimitMs = 5000;
+constexpr ULONGLONG kWaitLimitMs = 5000;
 constexpr DWORD kSliceMs = 20;
 // A program without a message loop counts as loaded once its module count has held this long.
-constexpr int kSteadyRounds = 5;
+// Under Wine a console program's count was seen to rest for about 65 ms during its start.
+constexpr ULONGLONG kSteadyMs = 300;
 
 }  // namespace
 
@@ -128,7 +129,9 @@ void CheckSystem::SetCurrentDirectory(const std::string& dir) {
 uintptr_t CheckSystem::StartProgram(uintptr_t ownerWindow, const std::string& path, int showMode) {
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // No error box of the shell's own, as with ShellExecuteA: a failed start shows up later as a
+    // program the walk does not find.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.hwnd = reinterpret_cast<HWND>(ownerWindow);
     info.lpVerb = "open";
     info.lpFile = path.c_str();
@@ -146,30 +149,30 @@ void CheckSystem::WaitUntilReady(uintptr_t started, const std::function<void()>&
         return;
     }
     OwnedHandle process(reinterpret_cast<HANDLE>(started));
-    const ULONGLONG deadline = GetTickCount64() + kWaitLimitMs;
-    bool hasMessageLoop = true;
-    int lastCount = -1;
-    int steady = 0;
-    while (!CancelRequested && GetTickCount64() < deadline) {
-        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
-            return;  // it has ended: nothing more will load
+    HANDLE handle = process.get();
+    const ULONGLONG begin = GetTickCount64();
+    bool waitForIdle = true;
+    int lastCount = -2;
+    ULONGLONG lastChange = begin;
+    while (!CancelRequested) {
+        const ULONGLONG now = GetTickCount64();
+        if (now - begin >= kWaitLimitMs || WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+            return;  // long enough, or it has ended and nothing more will load
         }
-        if (hasMessageLoop) {
-            const DWORD idle = WaitForInputIdle(process.get(), kSliceMs);
-            if (idle == 0) {
-                return;
-            }
-            // A console program has no input queue to become idle.
-            hasMessageLoop = idle != WAIT_FAILED;
+        if (waitForIdle) {
+            // A console program has no input queue that could become idle (WAIT_FAILED). Wine
+            // reports a program idle a little before it has made its first window, and a window
+            // loads libraries of its own: after the idle signal the module count has to settle too.
+            waitForIdle = WaitForInputIdle(handle, kSliceMs) == WAIT_TIMEOUT;
         } else {
-            const int count = ModuleCount(GetProcessId(process.get()));
-            steady = (count == lastCount) ? steady + 1 : 0;
-            lastCount = count;
-            if (steady >= kSteadyRounds) {
+            const int count = ModuleCount(GetProcessId(handle));
+            if (count != lastCount) {
+                lastCount = count;
+                lastChange = now;
+            } else if (now - lastChange >= kSteadyMs) {
                 return;
             }
-            HANDLE h = process.get();
-            MsgWaitForMultipleObjects(1, &h, FALSE, kSliceMs, QS_ALLINPUT);
+            MsgWaitForMultipleObjects(1, &handle, FALSE, kSliceMs, QS_ALLINPUT);
         }
         processMessages();
     }

@@ -1,0 +1,234 @@
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include "app/check_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+
+namespace talmod {
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string CurrentDirectory() {
+    char buffer[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
+    return std::string(buffer, length);
+}
+
+std::string FixturePath(const char* name) {
+    char buffer[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, length);
+    return path.substr(0, path.rfind('\\')) + "\\fixtures\\" + name;
+}
+
+std::vector<std::string> ModuleNames(DWORD processId) {
+    std::vector<std::string> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    MODULEENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
+        names.push_back(Lower(entry.szModule));
+    }
+    CloseHandle(snapshot);
+    return names;
+}
+
+// A scratch directory with the entries the file test tells apart.
+class FileExistsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        dir_ = std::string(temp) + "talmod_check_" + std::to_string(GetCurrentProcessId());
+        ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA((dir_ + "\\sub").c_str(), nullptr));
+        Make("prog.exe", 0);
+        Make("old.dat", 1975);
+        Make("late.dat", 2110);
+        Make("early.dat", 1981);
+    }
+    void TearDown() override {
+        for (const char* name : {"prog.exe", "old.dat", "late.dat", "early.dat"}) {
+            DeleteFileA((dir_ + "\\" + name).c_str());
+        }
+        RemoveDirectoryA((dir_ + "\\sub").c_str());
+        RemoveDirectoryA(dir_.c_str());
+    }
+    // A file whose last write lies in the given year (local time), or now for 0.
+    void Make(const char* name, int year) {
+        HANDLE file = CreateFileA((dir_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        if (year != 0) {
+            SYSTEMTIME st = {};
+            st.wYear = static_cast<WORD>(year);
+            st.wMonth = 6;
+            st.wDay = 15;
+            st.wHour = 12;
+            FILETIME local, utc;
+            ASSERT_TRUE(SystemTimeToFileTime(&st, &local));
+            ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+            ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &utc));
+        }
+        CloseHandle(file);
+    }
+    std::string dir_;
+};
+
+TEST_F(FileExistsTest, OnlyFilesWithADateOfTheFileDateRange) {
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {dir_ + "\\prog.exe", true},
+        {dir_ + "\\PROG.EXE", true},
+        {dir_ + "\\early.dat", true},
+        {dir_ + "\\sub", false},  // a directory
+        {dir_, false},            // a directory
+        {dir_ + "\\", false},
+        {dir_ + "\\missing.exe", false},
+        {dir_ + "\\nodir\\prog.exe", false},
+        {dir_ + "\\old.dat", false},   // before 1980
+        {dir_ + "\\late.dat", false},  // after 2107
+        {dir_ + "\\*.exe", true},      // a wildcard that matches a file
+        {dir_ + "\\pr?g.*", true},
+        {dir_ + "\\su*", false},   // matches only the directory
+        {dir_ + "\\*.dat", true},  // early.dat passes, though old.dat and late.dat do not
+        {dir_ + "\\[ol]*.dat", false},
+        {dir_ + "\\l*.dat", false},  // matches only a file of 2110
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckSystem::FileExists(c.path), c.exists) << c.path;
+    }
+}
+
+TEST(CheckSystemDirectory, ChangesTheCurrentDirectoryOrRaisesThePlatformsMessage) {
+    const std::string before = CurrentDirectory();
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+
+    CheckSystem::SetCurrentDirectory(windows);
+    EXPECT_EQ(Lower(CurrentDirectory()), Lower(windows));
+
+    // A bare drive names that drive's current directory.
+    CheckSystem::SetCurrentDirectory(std::string(windows, 2));
+    EXPECT_EQ(Lower(CurrentDirectory()), Lower(windows));
+
+    for (const std::string& bad : {std::string(windows) + "\\no such directory", std::string("Q:\\nowhere"),
+                                   std::string(windows) + "\\notepad.exe"}) {
+        SCOPED_TRACE(bad);
+        try {
+            CheckSystem::SetCurrentDirectory(bad);
+            ADD_FAILURE() << "no PlatformError";
+        } catch (const PlatformError& e) {
+            const std::string message = e.what();
+            EXPECT_FALSE(message.empty());
+            EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
+            EXPECT_NE(message.back(), '.') << message;
+            EXPECT_NE(message.back(), ' ') << message;
+        }
+        EXPECT_EQ(Lower(CurrentDirectory()), Lower(windows));
+    }
+    SetCurrentDirectoryA(before.c_str());
+}
+
+// Starts a probe through the shell and ends it when the test is done with it.
+class StartedProbe {
+  public:
+    explicit StartedProbe(const char* name) : path_(FixturePath(name)) {
+        id_ = CheckSystem::StartProgram(0, path_, SW_SHOWMINIMIZED);
+        if (id_ != 0) {
+            processId_ = GetProcessId(reinterpret_cast<HANDLE>(id_));
+            process_ = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId_);
+        }
+    }
+    ~StartedProbe() {
+        if (process_ != nullptr) {
+            TerminateProcess(process_, 0);
+            WaitForSingleObject(process_, INFINITE);
+            CloseHandle(process_);
+        }
+    }
+    StartedProbe(const StartedProbe&) = delete;
+    StartedProbe& operator=(const StartedProbe&) = delete;
+
+    const std::string& path() const { return path_; }
+    uintptr_t id() const { return id_; }
+    DWORD processId() const { return processId_; }
+
+  private:
+    std::string path_;
+    uintptr_t id_ = 0;
+    DWORD processId_ = 0;
+    HANDLE process_ = nullptr;
+};
+
+class WaitUntilReadyTest : public ::testing::Test {
+  protected:
+    void SetUp() override { CancelRequested = false; }
+    void TearDown() override { CancelRequested = false; }
+};
+
+// Without the wait a snapshot right after the start finds the program missing or half-loaded.
+TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
+    for (const char* probeName : {"readyprobe_window.exe", "readyprobe_console.exe"}) {
+        SCOPED_TRACE(probeName);
+        StartedProbe probe(probeName);
+        ASSERT_NE(probe.id(), 0u);
+        int rounds = 0;
+        CheckSystem::WaitUntilReady(probe.id(), [&] { ++rounds; });
+        const std::vector<std::string> modules = ModuleNames(probe.processId());
+        EXPECT_NE(std::find(modules.begin(), modules.end(), "wininet.dll"), modules.end());
+        if (std::string(probeName) == "readyprobe_window.exe") {
+            EXPECT_NE(FindWindowA("TalmodReadyProbe", nullptr), nullptr);
+        }
+        // What the check does next with it.
+        EXPECT_TRUE(CheckSystem::FindRunningProcess(probe.path()));
+        ModuleList list;
+        const WalkResult walk = CheckSystem::WalkModules(probe.path(), list);
+        EXPECT_FALSE(walk.is16Bit);
+        EXPECT_GE(list.Count(), 7u);
+    }
+}
+
+TEST_F(WaitUntilReadyTest, StopsAtACancel) {
+    // This one never takes a message, so only the cancel ends the wait early.
+    StartedProbe probe("readyprobe_busy.exe");
+    ASSERT_NE(probe.id(), 0u);
+    int rounds = 0;
+    CheckSystem::WaitUntilReady(probe.id(), [&] {
+        ++rounds;
+        CancelRequested = true;
+    });
+    EXPECT_EQ(rounds, 1);
+}
+
+TEST_F(WaitUntilReadyTest, NothingToWaitFor) {
+    int rounds = 0;
+    CheckSystem::WaitUntilReady(0, [&] { ++rounds; });
+    EXPECT_EQ(rounds, 0);
+
+    // The shell cannot start a missing program; it shows no box of its own either.
+    EXPECT_EQ(CheckSystem::StartProgram(0, FixturePath("no_such_probe.exe"), SW_SHOWMINIMIZED), 0u);
+}
+
+}  // namespace
+}  // namespace talmod
