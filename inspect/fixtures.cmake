@@ -36,4 +36,13 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ)
 
     # One target that builds them all, for tests in other directories to depend on.
     add_custom_target(talmod_fixtures ALL DEPENDS modhost ${TALMOD_FIXTURE_DLLS})
+
+    # The version lookup on the fixtures and a system DLL; it finds the DLLs in its working
+    # directory.
+    if(BUILD_TESTING)
+        set(test version_lookup_wintest${TALMOD_BITS})
+        talmod_add_test(${test} SOURCES ${fixture_src}/version_lookup_wintest.cpp)
+        add_dependencies(${test} talmod_fixtures)
+        set_tests_properties(${test} PROPERTIES WORKING_DIRECTORY ${TALMOD_FIXTURE_DIR})
+    endif()
 endif()

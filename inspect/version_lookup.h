@@ -45,6 +45,7 @@ private:
 };
 
 // The process-wide lookup over the real Win32 API (Windows builds only).
+VersionApi& SystemVersionApi();
 void EmptyVersionCache();
 std::string GetVersionValue(const std::string& path, const std::string& name);
 

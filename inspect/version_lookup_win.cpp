@@ -37,12 +37,16 @@ class Win32VersionApi : public VersionApi {
 };
 
 VersionLookup& ProcessLookup() {
-    static Win32VersionApi api;
-    static VersionLookup lookup(api);
+    static VersionLookup lookup(SystemVersionApi());
     return lookup;
 }
 
 }  // namespace
+
+VersionApi& SystemVersionApi() {
+    static Win32VersionApi api;
+    return api;
+}
 
 void EmptyVersionCache() {
     ProcessLookup().EmptyCache();
