@@ -85,7 +85,7 @@ class TVerInfo {
 
     void ShowModal(HWND owner) {
         RegisterClassOnce();
-        DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+        DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
         DWORD exStyle = WS_EX_DLGMODALFRAME;
         RECT frame = {0, 0, kClientWidth, kClientHeight};
         AdjustWindowRectEx(&frame, style, FALSE, exStyle);
