@@ -41,9 +41,11 @@ const DWORD kModuleFlags = TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32;
 const DWORD kModuleFlags = TH32CS_SNAPMODULE;
 #endif
 
+enum Parts { kSnapshot = 0, kVersion = 1, kSearch = 2, kAll = 3 };
+
 // The floor: the same snapshot, one version read (size, data, translation and one value) and one
 // file search per module, with nothing kept.
-size_t BareLoop(DWORD processId) {
+size_t BareLoop(DWORD processId, int parts = kAll) {
     HANDLE snapshot = CreateToolhelp32Snapshot(kModuleFlags, processId);
     if (snapshot == INVALID_HANDLE_VALUE) {
         return 0;
@@ -56,7 +58,7 @@ size_t BareLoop(DWORD processId) {
     for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
         ++modules;
         DWORD handle = 0;
-        const DWORD size = GetFileVersionInfoSizeA(entry.szExePath, &handle);
+        const DWORD size = (parts & kVersion) ? GetFileVersionInfoSizeA(entry.szExePath, &handle) : 0;
         if (size > 0) {
             buffer.assign(size, 0);
             if (GetFileVersionInfoA(entry.szExePath, 0, size, buffer.data())) {
@@ -70,6 +72,9 @@ size_t BareLoop(DWORD processId) {
                     VerQueryValueA(buffer.data(), key, &value, &length);
                 }
             }
+        }
+        if (!(parts & kSearch)) {
+            continue;
         }
         WIN32_FIND_DATAA data;
         HANDLE search = FindFirstFileA(entry.szExePath, &data);
@@ -182,6 +187,20 @@ int main(int argc, char** argv) {
             std::printf("  %-40s %10.2f %10.2f %14.1f\n", "floor: snapshot + 1 version read + 1 search",
                         floor.Min() * 1e3, floor.Median() * 1e3,
                         floor.Median() * 1e6 / static_cast<double>(floorModules));
+            // Where the floor's time goes.
+            const char* const names[] = {"  of which the snapshot alone", "  snapshot + version read",
+                                         "  snapshot + file search"};
+            const int partSets[] = {kSnapshot, kVersion, kSearch};
+            for (int p = 0; p < 3; ++p) {
+                Figures part;
+                for (int r = 0; r < rounds; ++r) {
+                    const double t0 = Now();
+                    BareLoop(host.dwProcessId, partSets[p]);
+                    part.seconds.push_back(Now() - t0);
+                }
+                std::printf("  %-40s %10.2f %10.2f %14.1f\n", names[p], part.Min() * 1e3, part.Median() * 1e3,
+                            part.Median() * 1e6 / static_cast<double>(floorModules));
+            }
             std::printf("  ratio walk/floor: %.2f (median), %.2f (min); target at most 1.2\n",
                         walk.Median() / floor.Median(), walk.Min() / floor.Min());
         }

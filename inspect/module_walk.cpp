@@ -118,12 +118,11 @@ WalkResult WalkModules(InspectPlatform& platform, const std::string& path, Modul
         if (SamePath(module.exePath, path)) {
             result.is16Bit = false;
         }
-        record->FileVersion =
-            CutTo(platform.VersionValue(module.exePath, "FileVersion"), ModuleRecord::kFileVersionMax);
-        record->ProductName =
-            CutTo(platform.VersionValue(module.exePath, "ProductName"), ModuleRecord::kProductNameMax);
-        record->ProductVersion =
-            CutTo(platform.VersionValue(module.exePath, "ProductVersion"), ModuleRecord::kProductVersionMax);
+        std::string fileVersion, productName, productVersion;
+        platform.ModuleVersions(module.exePath, fileVersion, productName, productVersion);
+        record->FileVersion = CutTo(fileVersion, ModuleRecord::kFileVersionMax);
+        record->ProductName = CutTo(productName, ModuleRecord::kProductNameMax);
+        record->ProductVersion = CutTo(productVersion, ModuleRecord::kProductVersionMax);
         FileFacts facts;
         if (platform.FindFile(module.exePath, facts)) {
             record->Size = facts.size;

@@ -47,6 +47,14 @@ public:
     // File search for path (attribute mask 63); false when no file is found.
     virtual bool FindFile(const std::string& path, FileFacts& facts) = 0;
     virtual std::string VersionValue(const std::string& path, const std::string& name) = 0;
+    // The three version values the walk records for one module. The system reads the file's
+    // version data once for the three instead of once per value.
+    virtual void ModuleVersions(const std::string& path, std::string& fileVersion, std::string& productName,
+                                std::string& productVersion) {
+        fileVersion = VersionValue(path, "FileVersion");
+        productName = VersionValue(path, "ProductName");
+        productVersion = VersionValue(path, "ProductVersion");
+    }
     virtual const LocaleSettings& Locale() = 0;
 };
 
