@@ -44,8 +44,15 @@ talmod_start_printer() {
     fi
 
     if ! lpstat -p PDF >/dev/null 2>&1; then
-        lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E || return 1
         talmod_printer_created_queue=PDF
+    fi
+    talmod_add_pdf_queue
+}
+
+# The queue and the default; tests that take the printer away call this to bring it back.
+talmod_add_pdf_queue() {
+    if ! lpstat -p PDF >/dev/null 2>&1; then
+        lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null || return 1
     fi
     cupsenable PDF 2>/dev/null || true
     cupsaccept PDF 2>/dev/null || true

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Prints through PrintReport onto the cups-pdf queue under Wine and reads the PDFs back.
+#   print_report_test.sh PRINT_HOST DESKTOP_PROBE
+# Needs Wine's environment (scripts/env.sh) and a display; starts the test printer itself when
+# the suite has not.
+set -uo pipefail
+
+host=$1
+probe=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/printer.sh"
+if ! lpstat -d 2>/dev/null | grep -q ": PDF$"; then
+    talmod_start_printer || { echo "FAIL: no test printer"; exit 1; }
+    trap talmod_stop_printer EXIT
+fi
+pdfdir=$TALMOD_PDF_DIR
+work=$(mktemp -d)
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The PDFs in the output directory, oldest job first.
+pdfs() {
+    ls "$pdfdir" 2>/dev/null | grep '\.pdf$' | sed -E 's/.*job_([0-9]+).*/\1 &/' | sort -n | cut -d' ' -f2-
+}
+
+# Waits until COUNT PDFs beyond those listed in BEFORE are complete, and prints their paths.
+wait_new_pdfs() {
+    local before=$1 count=$2 deadline=$((SECONDS + 90)) new f ready
+    while :; do
+        new=$(pdfs | grep -vxF -f "$before" || true)
+        ready=0
+        for f in $new; do pdfinfo "$pdfdir/$f" >/dev/null 2>&1 && ready=$((ready + 1)); done
+        if [ -n "$new" ] && [ "$ready" -ge "$count" ]; then
+            for f in $new; do echo "$pdfdir/$f"; done
+            return 0
+        fi
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
+}
+
+# The PDF's text as laid out, without the form feeds between pages; optionally one page.
+text_of() {
+    local pdf=$1 range=()
+    [ $# -ge 2 ] && range=(-f "$2" -l "$2")
+    pdftotext -layout "${range[@]}" "$pdf" - | tr -d '\f'
+}
+
+pages_of() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
+
+# Landscape: the rendered page is wider than high.
+landscape_pages() {
+    local pdf=$1 png
+    rm -f "$work"/shape-*.png
+    pdftoppm -png -r 10 "$pdf" "$work/shape"
+    for png in "$work"/shape-*.png; do
+        identify -format '%w %h\n' "$png"
+    done | awk '$1 <= $2 { bad++ } END { exit bad > 0 }'
+}
+
+headings_en='^Name +Productname +Filename +Filever\. +Size +Date +Time +Check *$'
+headings_de='^Name +Produktname +Filename +File Ver\. +Grösse +Datum +Zeit +Check *$'
+
+# Every page starts with the title and the headings; the module names appear once each, in
+# order, and nothing else is printed.
+check_report() {
+    local pdf=$1 title=$2 headings=$3 rows=$4 label=$5 pages p text
+    pages=$(pages_of "$pdf")
+    landscape_pages "$pdf" || fail "$label: a page is not landscape"
+    for ((p = 1; p <= pages; p++)); do
+        text=$(text_of "$pdf" "$p" | sed '/^[[:space:]]*$/d')
+        [ "$(sed -n 1p <<<"$text" | sed -E 's/^ +| +$//g')" = "$title" ] ||
+            fail "$label: page $p title is '$(sed -n 1p <<<"$text")'"
+        sed -n 2p <<<"$text" | grep -qE "$headings" || fail "$label: page $p headings are '$(sed -n 2p <<<"$text")'"
+    done
+    local names expected
+    names=$(text_of "$pdf" | grep -oE 'mod[0-9]{3}\.dll +Product [0-9]{3}' | sed -E 's/ +/ /')
+    expected=$(for ((r = 1; r <= rows; r++)); do printf 'mod%03d.dll Product %03d\n' "$r" "$r"; done)
+    [ "$names" = "$expected" ] || fail "$label: rows printed differ from rows 1..$rows: $(diff <(echo "$expected") <(echo "$names") | head -5)"
+    local lines
+    lines=$(text_of "$pdf" | sed '/^[[:space:]]*$/d' | grep -cvE "$headings|^ *$(sed 's/[\\.]/\\&/g' <<<"$title") *$|mod[0-9]{3}\.dll|^ +C[0-9A-F]{3} *$")
+    [ "$lines" = 0 ] || fail "$label: $lines unexpected lines"
+}
+
+run_host() {
+    local out=$1
+    shift
+    timeout 120 wine "$host" "$@" >"$out" 2>&1
+}
+
+# language rows program pages-at-least title headings
+cases=(
+    "2|0|C:\\tools\\app.exe|1|Modules in use by C:\\tools\\app.exe|$headings_en"
+    "1|150|C:\\Programme\\Werkzeug\\app.exe|3|Benutzte Module für C:\\Programme\\Werkzeug\\app.exe|$headings_de"
+    "2|70|C:\\tools\\app.exe|2|Modules in use by C:\\tools\\app.exe|$headings_en"
+)
+for c in "${cases[@]}"; do
+    IFS='|' read -r lang rows program minpages title headings <<<"$c"
+    label="language $lang, $rows rows"
+    pdfs >"$work/before"
+    run_host "$work/out" "$lang" "$rows" "$program" || { fail "$label: host failed: $(cat "$work/out")"; continue; }
+    pdf=$(wait_new_pdfs "$work/before" 1) || { fail "$label: no PDF"; continue; }
+    pages=$(pages_of "$pdf")
+    [ "$pages" -ge "$minpages" ] || fail "$label: $pages pages, expected at least $minpages"
+    if [ "$rows" = 0 ]; then
+        text=$(text_of "$pdf" | sed '/^[[:space:]]*$/d')
+        [ "$(wc -l <<<"$text")" = 2 ] || fail "$label: more than title and headings: $text"
+        sed -n 2p <<<"$text" | grep -qE "$headings" || fail "$label: headings are '$(sed -n 2p <<<"$text")'"
+        landscape_pages "$pdf" || fail "$label: not landscape"
+    else
+        check_report "$pdf" "$title" "$headings" "$rows" "$label"
+    fi
+    echo "ok: $label ($pages pages)"
+done
+
+# A page set to landscape before comes back portrait; a second print is landscape again, and
+# the printer's own setting stays portrait throughout.
+pdfs >"$work/before"
+if run_host "$work/out" 2 70 'C:\tools\app.exe' --landscape-before --twice; then
+    grep -qx "orientation after: portrait" <(tr -d '\r' <"$work/out") || fail "orientation after printing: $(cat "$work/out")"
+    if both=$(wait_new_pdfs "$work/before" 2); then
+        for pdf in $both; do
+            check_report "$pdf" 'Modules in use by C:\tools\app.exe' "$headings_en" 70 "print $(basename "$pdf")"
+        done
+    else
+        fail "two prints: not two PDFs"
+    fi
+else
+    fail "two prints: host failed: $(cat "$work/out")"
+fi
+own=$(timeout 60 wine "$probe" printer-orientation | tr -d '\r')
+[ "$own" = "PDF portrait" ] || fail "the printer's own orientation: $own"
+echo "ok: orientation"
+
+# No default printer: the platform's message in the application's error box, and the program
+# goes on (the host returns from its handler with 3).
+lpadmin -x PDF
+timeout 120 wine "$host" 2 3 'C:\tools\app.exe' >"$work/out" 2>&1 &
+hostpid=$!
+box=$(timeout 60 wine "$probe" wait-box TALMOD 45 | tr -d '\r')
+wait "$hostpid"
+rc=$?
+talmod_add_pdf_queue || fail "could not restore the PDF queue"
+[ "$box" = "There is no default printer currently selected." ] || fail "no printer: box '$box'"
+[ "$rc" = 3 ] || fail "no printer: host ended with $rc: $(cat "$work/out")"
+echo "ok: no default printer"
+
+# With the printer back, printing works again.
+pdfs >"$work/before"
+run_host "$work/out" 2 1 'C:\tools\app.exe' || fail "after restoring the printer: $(cat "$work/out")"
+wait_new_pdfs "$work/before" 1 >/dev/null || fail "after restoring the printer: no PDF"
+
+rm -rf "$work"
+if [ "$failures" != 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "all passed"
