@@ -1,0 +1,10 @@
+# The locale test once more under a German and an American user locale; Wine takes it from LANG.
+if(TALMOD_WINDOWS AND BUILD_TESTING AND NOT TALMOD_FUZZ AND TARGET locale_wintest${TALMOD_BITS})
+    foreach(pair "de;de_DE.UTF-8" "en;en_US.UTF-8")
+        list(GET pair 0 code)
+        list(GET pair 1 lang)
+        set(name locale_${code}_wintest${TALMOD_BITS})
+        add_test(NAME ${name} COMMAND locale_wintest${TALMOD_BITS})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "LANG=${lang};LC_ALL=${lang};TALMOD_EXPECT_LOCALE=${code}")
+    endforeach()
+endif()
