@@ -124,6 +124,30 @@ TEST(VersionLookup, TheTranslationDecidesBeforeTheFallback) {
     }
 }
 
+TEST(VersionLookup, WithoutATranslationTheKeyGagaIsTriedFirst) {
+    // Single-byte data that happens to hold the text "GAGA" keeps that key, which names no table:
+    // every value comes back empty. The 32-bit layout looks for a table of that name instead.
+    Resource r;
+    r.hasTranslation = false;
+    r.tables = {testdata::EnglishTable("1")};
+    r.tables[0].values.push_back({"Comments", "GAGA"});
+    struct Case {
+        VersionLayout layout;
+        const char* key;
+        const char* fileVersion;
+    } cases[] = {
+        {VersionLayout::SingleByte, "GAGA", ""},
+        {VersionLayout::Wide, "040904E4", "1.1.0.1"},
+    };
+    for (const Case& c : cases) {
+        FakeVersionApi api;
+        api.Add("g.dll", Build(r, c.layout));
+        VersionLookup lookup(api);
+        EXPECT_EQ(lookup.GetVersionValue("g.dll", "FileVersion"), c.fileVersion) << LayoutName(c.layout);
+        EXPECT_EQ(lookup.Key(), c.key) << LayoutName(c.layout);
+    }
+}
+
 TEST(VersionLookup, AFileWithoutVersionDataGivesEmptyTextsAndIsRemembered) {
     FakeVersionApi api;
     VersionLookup lookup(api);
