@@ -1,0 +1,46 @@
+# Reading back what the test printer wrote; sourced by the printing tests. Needs
+# TALMOD_PDF_DIR (scripts/printer.sh) and a scratch directory in $work.
+
+pdfdir=${TALMOD_PDF_DIR:?}
+: "${work:=$(mktemp -d)}"
+
+# The PDFs in the output directory, oldest job first.
+pdfs() {
+    ls "$pdfdir" 2>/dev/null | grep '\.pdf$' | sed -E 's/.*job_([0-9]+).*/\1 &/' | sort -n | cut -d' ' -f2-
+}
+
+# Waits until COUNT PDFs beyond those listed in BEFORE are complete, and prints their paths.
+wait_new_pdfs() {
+    local before=$1 count=$2 deadline=$((SECONDS + 90)) new f ready
+    while :; do
+        new=$(pdfs | grep -vxF -f "$before" || true)
+        ready=0
+        for f in $new; do pdfinfo "$pdfdir/$f" >/dev/null 2>&1 && ready=$((ready + 1)); done
+        if [ -n "$new" ] && [ "$ready" -ge "$count" ]; then
+            for f in $new; do echo "$pdfdir/$f"; done
+            return 0
+        fi
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
+}
+
+# The PDF's text as laid out, without the form feeds between pages; optionally one page.
+text_of() {
+    local pdf=$1 range=()
+    [ $# -ge 2 ] && range=(-f "$2" -l "$2")
+    pdftotext -layout "${range[@]}" "$pdf" - | tr -d '\f'
+}
+
+pages_of() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
+
+# Landscape: the rendered page is wider than high.
+landscape_pages() {
+    local pdf=$1 png
+    rm -f "$work"/shape-*.png
+    pdftoppm -png -r 10 "$pdf" "$work/shape"
+    for png in "$work"/shape-*.png; do
+        identify -format '%w %h\n' "$png"
+    done | awk '$1 <= $2 { bad++ } END { exit bad > 0 }'
+}
+
