@@ -255,7 +255,8 @@ std::vector<ModuleInfo> SnapshotModulesWhenSettled(DWORD pid, Millis timeout) {
             auto now = SnapshotModules(pid);
             same = (!now.empty() && now.size() == last.size()) ? same + 1 : 0;
             last = std::move(now);
-            return same >= 5;
+            // A loading program can pause between libraries for a few polls.
+            return same >= 40;
         },
         timeout);
     return last;

@@ -86,8 +86,8 @@ TEST(Check, ProgramAlreadyRunningIsNotStartedAgain) {
     ASSERT_TRUE(
         CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CloseHandle(pi.hThread);
-    WaitForInputIdle(pi.hProcess, static_cast<DWORD>(kTimeout.count()));
-    const auto before = SnapshotModulesWhenSettled(pi.dwProcessId);
+    // Once its window is there the sample has loaded its libraries and runs its message loop.
+    ASSERT_NE(SampleWindow(pi.dwProcessId), nullptr);
 
     ASSERT_TRUE(app.Start());
     const auto end = app.Check(program);
@@ -96,7 +96,7 @@ TEST(Check, ProgramAlreadyRunningIsNotStartedAgain) {
 
     EXPECT_EQ(ProcessesWithPath(program), std::vector<DWORD>{pi.dwProcessId});
     const Rows rows = app.GridRows();
-    ExpectRowsMatchModules(rows, before);
+    ExpectRowsMatchModules(rows, SnapshotModulesWhenSettled(pi.dwProcessId));
     ExpectSampleLibraryRow(rows);
 
     // A second check finds it running as well.
