@@ -34,6 +34,14 @@ public:
     // its module list stops growing; a few seconds at most. Calls processMessages all along and
     // returns early once CancelRequested is set. Closes the handle.
     static void WaitUntilReady(uintptr_t started, const std::function<void()>& processMessages);
+    // The same with other bounds: at most limitMs in all; a module count counts as settled once
+    // it has held for steadyMs. The defaults are the ones above; tests on a busy machine widen them.
+    struct ReadyTimes {
+        unsigned limitMs = 5000;
+        unsigned steadyMs = 300;
+    };
+    static void WaitUntilReady(uintptr_t started, const std::function<void()>& processMessages,
+                               const ReadyTimes& times);
     static WalkResult WalkModules(const std::string& path, ModuleList& list);
 };
 

@@ -93,11 +93,7 @@ int ModuleCount(DWORD processId) {
     return count;
 }
 
-constexpr ULONGLONG kWaitLimitMs = 5000;
 constexpr DWORD kSliceMs = 20;
-// A program without a message loop counts as loaded once its module count has held this long.
-// Under Wine a console program's count was seen to rest for about 65 ms during its start.
-constexpr ULONGLONG kSteadyMs = 300;
 
 }  // namespace
 
@@ -145,6 +141,14 @@ uintptr_t CheckSystem::StartProgram(uintptr_t ownerWindow, const std::string& pa
 }
 
 void CheckSystem::WaitUntilReady(uintptr_t started, const std::function<void()>& processMessages) {
+    // Under Wine a console program's module count was seen to rest for about 65 ms during its
+    // start; 300 ms of rest is taken as loaded.
+    WaitUntilReady(started, processMessages, ReadyTimes());
+}
+
+void CheckSystem::WaitUntilReady(uintptr_t started,
+                                 const std::function<void()>& processMessages,
+                                 const ReadyTimes& times) {
     if (started == 0) {
         return;
     }
@@ -156,7 +160,7 @@ void CheckSystem::WaitUntilReady(uintptr_t started, const std::function<void()>&
     ULONGLONG lastChange = begin;
     while (!CancelRequested) {
         const ULONGLONG now = GetTickCount64();
-        if (now - begin >= kWaitLimitMs || WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+        if (now - begin >= times.limitMs || WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
             return;  // long enough, or it has ended and nothing more will load
         }
         if (waitForIdle) {
@@ -169,7 +173,7 @@ void CheckSystem::WaitUntilReady(uintptr_t started, const std::function<void()>&
             if (count != lastCount) {
                 lastCount = count;
                 lastChange = now;
-            } else if (now - lastChange >= kSteadyMs) {
+            } else if (now - lastChange >= times.steadyMs) {
                 return;
             }
             MsgWaitForMultipleObjects(1, &handle, FALSE, kSliceMs, QS_ALLINPUT);

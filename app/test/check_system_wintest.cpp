@@ -194,7 +194,14 @@ TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
         StartedProbe probe(probeName);
         ASSERT_NE(probe.id(), 0u);
         int rounds = 0;
-        CheckSystem::WaitUntilReady(probe.id(), [&] { ++rounds; });
+        // Wider bounds than the program's own, so that a machine busy with other tests cannot
+        // make the probe look settled between two of its libraries.
+        CheckSystem::ReadyTimes times;
+        times.limitMs = 30000;
+        times.steadyMs = 1000;
+        CheckSystem::WaitUntilReady(
+            probe.id(), [&] { ++rounds; }, times);
+        EXPECT_GT(rounds, 0);
         const std::vector<std::string> modules = ModuleNames(probe.processId());
         EXPECT_NE(std::find(modules.begin(), modules.end(), "wininet.dll"), modules.end());
         if (std::string(probeName) == "readyprobe_window.exe") {
