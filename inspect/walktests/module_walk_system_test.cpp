@@ -374,7 +374,11 @@ TEST_F(ModuleWalkSystemTest, FindsARunningProgramByItsPath) {
 
 TEST_F(ModuleWalkSystemTest, MatchesNonAsciiLettersOnlyInTheirOwnCase) {
     TempDir dir;
-    ASSERT_TRUE(CreateDirectoryA((dir / "walk_\xE4").c_str(), nullptr));
+    if (!CreateDirectoryA((dir / "walk_\xE4").c_str(), nullptr)) {
+        // Wine writes file names in the Unix locale's character set; without a UTF-8 one (LANG=C,
+        // or a locale that is not installed) it cannot name the directory at all.
+        GTEST_SKIP() << "the file system cannot hold a non-ASCII name here (error " << GetLastError() << ")";
+    }
     const std::string exe = dir / "walk_\xE4\\modhost.exe";
     const std::string otherCase = dir / "walk_\xC4\\modhost.exe";
     ASSERT_TRUE(Copy(Fixture("modhost.exe"), exe));
