@@ -26,7 +26,7 @@ const std::array<std::string, kGridColumns>& GermanHeadings();
 // The main window. The controls and menu items are public so that the language texts and the
 // settings can reach every caption; the members below read and set the rest.
 class TForm1 : public ui::Form, public CheckHost {
-public:
+  public:
     static constexpr const char* kClassName = "TForm1";
     static constexpr const char* kDesignerCaption = "QMR - TALMOD - Programm V1.2";
 
@@ -127,13 +127,13 @@ public:
     ui::MenuItem* WaitForAnswer = nullptr;
     ui::MenuItem* Info1 = nullptr;
 
-protected:
+  protected:
     bool OnCloseQuery() override { return FormCloseQuery(); }
     void OnClose() override { FormClose(); }
     void OnResize() override { FormResize(); }
     void OnDblClick() override { FormDblClick(); }
 
-private:
+  private:
     void BuildMenu();
     void CreateControls();
     void MoveWindowTo(int left, int top, int width, int height);

@@ -44,13 +44,13 @@ constexpr int kHeightForGrowing = 160;
 // Refreshes the grid's view when the model changed under it, also when the change stopped
 // half-way with an error.
 class GridRefresh {
-public:
+  public:
     explicit GridRefresh(ui::StringGrid& grid) : grid_(grid) {}
     ~GridRefresh() { grid_.ModelChanged(); }
     GridRefresh(const GridRefresh&) = delete;
     GridRefresh& operator=(const GridRefresh&) = delete;
 
-private:
+  private:
     ui::StringGrid& grid_;
 };
 

@@ -9,7 +9,7 @@ namespace talmod::ui {
 // The application object: its title, the message loop, the processing of pending messages,
 // the message boxes it owns and the default error handler.
 class Application {
-public:
+  public:
     static Application& Instance();
 
     void SetTitle(const std::string& title) { title_ = title; }
@@ -32,7 +32,7 @@ public:
     void HandleException();
     void ShowError(const std::string& message);
 
-private:
+  private:
     void Dispatch(MSG& msg);
 
     std::string title_;

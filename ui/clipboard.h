@@ -8,7 +8,7 @@ namespace talmod::ui {
 
 // The clipboard object.
 class Clipboard {
-public:
+  public:
     // Replaces the clipboard's contents with text as NUL-terminated CF_TEXT. Another program
     // may hold the clipboard for a moment; opening is retried for about 250 ms before
     // PlatformError "Cannot open clipboard" is raised.

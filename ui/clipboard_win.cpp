@@ -24,12 +24,12 @@ bool OpenClipboardWithRetry(HWND owner) {
 }
 
 class OpenedClipboard {
-public:
+  public:
     ~OpenedClipboard() { CloseClipboard(); }
 };
 
 class GlobalBlock {
-public:
+  public:
     explicit GlobalBlock(size_t size) : block_(GlobalAlloc(GMEM_MOVEABLE, size)) {}
     ~GlobalBlock() {
         if (block_) {
@@ -40,7 +40,7 @@ public:
     // The clipboard owns the block once SetClipboardData has taken it.
     void Release() { block_ = nullptr; }
 
-private:
+  private:
     HGLOBAL block_;
 };
 

@@ -13,7 +13,7 @@ namespace talmod::ui {
 // control or menu item that sent it, keeps the keyboard focus across activation, shows the
 // screen's hourglass, and turns the window messages into the virtual events below.
 class Form : public Window {
-public:
+  public:
     struct CreateArgs {
         const char* className = "TForm";
         std::string caption;
@@ -36,7 +36,7 @@ public:
     // Brings the window forward and gives the focus back to its active control.
     void FocusForm();
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // False refuses the close.
@@ -47,7 +47,7 @@ protected:
     virtual void OnDblClick() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     void RouteCommand(WPARAM wParam, LPARAM lParam);
 
     MainMenu* menu_ = nullptr;

@@ -9,8 +9,8 @@ void Form::Create(const CreateArgs& a) {
     RegisterWindowClass(a.className, CS_DBLCLKS, a.icon ? a.icon : LoadIcon(nullptr, IDI_APPLICATION),
                         LoadCursor(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     menu_ = a.menu;
-    CreateOwnWindow(0, a.className, a.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, a.x, a.y, a.width, a.height,
-                    nullptr, menu_ ? menu_->Handle() : nullptr);
+    CreateOwnWindow(0, a.className, a.caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, a.x, a.y, a.width,
+                    a.height, nullptr, menu_ ? menu_->Handle() : nullptr);
     if (menu_ && hwnd_) {
         menu_->AttachTo(hwnd_);
     }

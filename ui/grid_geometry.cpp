@@ -216,7 +216,8 @@ PaintPlan PlanPaint(const GridLayout& g, int selectedRow) {
     plan.cellsRight = TotalWidth(g) - g.scrollX;
     const int fixedHeight = std::min(FixedHeight(g), plan.cellsBottom);
     if (fixedHeight > 0) {
-        plan.fixedArea = GridRect{std::max(0, -g.scrollX), 0, std::min(plan.cellsRight, g.clientWidth), fixedHeight};
+        plan.fixedArea =
+            GridRect{std::max(0, -g.scrollX), 0, std::min(plan.cellsRight, g.clientWidth), fixedHeight};
     }
 
     for (const auto& [row, top] : rows) {

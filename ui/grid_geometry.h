@@ -94,16 +94,16 @@ struct PaintCell {
 };
 
 struct GridLine {
-    GridRect rect;  // one pixel wide or high
+    GridRect rect;       // one pixel wide or high
     bool fixed = false;  // a line of the fixed rows, drawn darker
 };
 
 struct PaintPlan {
     std::vector<PaintCell> cells;  // only cells that intersect the client area
     std::vector<GridLine> lines;
-    GridRect fixedArea;            // the fixed rows' cells with their lines (may be empty)
-    int cellsRight = 0;            // right end of the last column's line
-    int cellsBottom = 0;           // bottom end of the last visible row's line
+    GridRect fixedArea;   // the fixed rows' cells with their lines (may be empty)
+    int cellsRight = 0;   // right end of the last column's line
+    int cellsBottom = 0;  // bottom end of the last visible row's line
 };
 
 PaintPlan PlanPaint(const GridLayout& g, int selectedRow);

@@ -14,7 +14,7 @@ class MainMenu;
 // An item of the menu bar or of one of its drop-down menus. Items are addressed by position in
 // their parent menu, so that drop-down menus (which have no command id) work the same way.
 class MenuItem {
-public:
+  public:
     int Id() const { return id_; }
     std::string Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
@@ -27,7 +27,7 @@ public:
 
     std::function<void()> onClick;
 
-private:
+  private:
     friend class MainMenu;
     MainMenu* owner_ = nullptr;
     MenuItem* parentItem_ = nullptr;  // the drop-down menu's item on the bar, or null
@@ -41,7 +41,7 @@ private:
 };
 
 class MainMenu {
-public:
+  public:
     MainMenu();
     ~MainMenu();
     MainMenu(const MainMenu&) = delete;
@@ -58,7 +58,7 @@ public:
     MenuItem* FindById(int id);
     void Redraw();
 
-private:
+  private:
     HMENU bar_;
     HWND window_ = nullptr;
     std::vector<std::unique_ptr<MenuItem>> items_;

@@ -16,7 +16,8 @@ void MenuItem::SetCaption(const std::string& caption) {
 
 void MenuItem::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    EnableMenuItem(parentMenu_, static_cast<UINT>(position_), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(parentMenu_, static_cast<UINT>(position_),
+                   MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
     if (!parentItem_ && owner_) {
         owner_->Redraw();
     }
@@ -24,7 +25,8 @@ void MenuItem::SetEnabled(bool enabled) {
 
 void MenuItem::SetChecked(bool checked) {
     checked_ = checked;
-    CheckMenuItem(parentMenu_, static_cast<UINT>(position_), MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(parentMenu_, static_cast<UINT>(position_),
+                  MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 bool MenuItem::Reachable() const {

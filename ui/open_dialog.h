@@ -9,7 +9,7 @@ namespace talmod::ui {
 // The file-open dialog. filter is written as the designer writes it: pairs of a name and a
 // pattern separated by '|', e.g. "Programme (*.exe)|*.EXE".
 class OpenDialog {
-public:
+  public:
     std::string filter;
     std::string fileName;
 

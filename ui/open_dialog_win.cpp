@@ -11,7 +11,10 @@ namespace {
 // Long enough for any path the system hands back.
 constexpr size_t kFileBufferSize = 32768;
 
-bool RunDialog(HWND owner, const std::string& systemFilter, const std::string& preset, std::string& chosen,
+bool RunDialog(HWND owner,
+               const std::string& systemFilter,
+               const std::string& preset,
+               std::string& chosen,
                DWORD& error) {
     std::vector<char> file(kFileBufferSize, '\0');
     preset.copy(file.data(), file.size() - 1);

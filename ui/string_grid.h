@@ -15,7 +15,7 @@ namespace talmod::ui {
 // borders of the fixed rows, keyboard, wheel and scroll-bar scrolling. The geometry lives in
 // grid_geometry; this class paints (double-buffered) and routes input.
 class StringGrid : public Window {
-public:
+  public:
     static constexpr const char* kClassName = "TStringGrid";
 
     struct CreateArgs : ControlArgs {
@@ -58,10 +58,10 @@ public:
 
     GridLayout Layout() const;
 
-protected:
+  protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-private:
+  private:
     void Paint(HDC dc, const RECT& client);
     void MoveTo(const GridPosition& pos);
     void Clamp();

@@ -13,9 +13,12 @@ namespace {
 // A memory bitmap the size of the client area: the whole grid is drawn there and copied at
 // once, so that nothing flickers while scrolling or dragging a border.
 class BufferedPaint {
-public:
+  public:
     BufferedPaint(HDC target, int width, int height)
-        : target_(target), width_(width), height_(height), dc_(CreateCompatibleDC(target)),
+        : target_(target),
+          width_(width),
+          height_(height),
+          dc_(CreateCompatibleDC(target)),
           bitmap_(CreateCompatibleBitmap(target, std::max(width, 1), std::max(height, 1))),
           old_(SelectObject(dc_, bitmap_)) {}
     ~BufferedPaint() {
@@ -28,7 +31,7 @@ public:
     BufferedPaint& operator=(const BufferedPaint&) = delete;
     HDC Dc() const { return dc_; }
 
-private:
+  private:
     HDC target_;
     int width_;
     int height_;
@@ -38,13 +41,13 @@ private:
 };
 
 class ScopedSelect {
-public:
+  public:
     ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
     ~ScopedSelect() { SelectObject(dc_, old_); }
     ScopedSelect(const ScopedSelect&) = delete;
     ScopedSelect& operator=(const ScopedSelect&) = delete;
 
-private:
+  private:
     HDC dc_;
     HGDIOBJ old_;
 };
@@ -209,30 +212,60 @@ void StringGrid::OnScroll(int bar, int code) {
         const int page = FullyVisibleRows(g);
         int top = topRow_;
         switch (code) {
-            case SB_LINEUP: top -= 1; break;
-            case SB_LINEDOWN: top += 1; break;
-            case SB_PAGEUP: top -= page; break;
-            case SB_PAGEDOWN: top += page; break;
+            case SB_LINEUP:
+                top -= 1;
+                break;
+            case SB_LINEDOWN:
+                top += 1;
+                break;
+            case SB_PAGEUP:
+                top -= page;
+                break;
+            case SB_PAGEDOWN:
+                top += page;
+                break;
             case SB_THUMBTRACK:
-            case SB_THUMBPOSITION: top = MinTopRow(g) + si.nTrackPos; break;
-            case SB_TOP: top = MinTopRow(g); break;
-            case SB_BOTTOM: top = MaxTopRow(g); break;
-            default: return;
+            case SB_THUMBPOSITION:
+                top = MinTopRow(g) + si.nTrackPos;
+                break;
+            case SB_TOP:
+                top = MinTopRow(g);
+                break;
+            case SB_BOTTOM:
+                top = MaxTopRow(g);
+                break;
+            default:
+                return;
         }
         pos.topRow = top;
     } else {
         const int step = 16;
         int x = scrollX_;
         switch (code) {
-            case SB_LINELEFT: x -= step; break;
-            case SB_LINERIGHT: x += step; break;
-            case SB_PAGELEFT: x -= std::max(g.clientWidth, step); break;
-            case SB_PAGERIGHT: x += std::max(g.clientWidth, step); break;
+            case SB_LINELEFT:
+                x -= step;
+                break;
+            case SB_LINERIGHT:
+                x += step;
+                break;
+            case SB_PAGELEFT:
+                x -= std::max(g.clientWidth, step);
+                break;
+            case SB_PAGERIGHT:
+                x += std::max(g.clientWidth, step);
+                break;
             case SB_THUMBTRACK:
-            case SB_THUMBPOSITION: x = si.nTrackPos; break;
-            case SB_LEFT: x = 0; break;
-            case SB_RIGHT: x = MaxScrollX(g); break;
-            default: return;
+            case SB_THUMBPOSITION:
+                x = si.nTrackPos;
+                break;
+            case SB_LEFT:
+                x = 0;
+                break;
+            case SB_RIGHT:
+                x = MaxScrollX(g);
+                break;
+            default:
+                return;
         }
         pos.scrollX = x;
     }
@@ -242,15 +275,32 @@ void StringGrid::OnScroll(int bar, int code) {
 bool StringGrid::OnKey(WPARAM key) {
     GridKey k;
     switch (key) {
-        case VK_UP: k = GridKey::Up; break;
-        case VK_DOWN: k = GridKey::Down; break;
-        case VK_PRIOR: k = GridKey::PageUp; break;
-        case VK_NEXT: k = GridKey::PageDown; break;
-        case VK_HOME: k = GridKey::Home; break;
-        case VK_END: k = GridKey::End; break;
-        case VK_LEFT: k = GridKey::Left; break;
-        case VK_RIGHT: k = GridKey::Right; break;
-        default: return false;
+        case VK_UP:
+            k = GridKey::Up;
+            break;
+        case VK_DOWN:
+            k = GridKey::Down;
+            break;
+        case VK_PRIOR:
+            k = GridKey::PageUp;
+            break;
+        case VK_NEXT:
+            k = GridKey::PageDown;
+            break;
+        case VK_HOME:
+            k = GridKey::Home;
+            break;
+        case VK_END:
+            k = GridKey::End;
+            break;
+        case VK_LEFT:
+            k = GridKey::Left;
+            break;
+        case VK_RIGHT:
+            k = GridKey::Right;
+            break;
+        default:
+            return false;
     }
     MoveTo(NavigateByKey(Layout(), row_, k));
     return true;
@@ -315,8 +365,8 @@ void StringGrid::Paint(HDC target, const RECT& client) {
         SetTextColor(dc, cell.selected ? highlightText : text);
         const RECT r{cell.rect.left, cell.rect.top, cell.rect.right, cell.rect.bottom};
         const std::string& s = model_.Cell(cell.col, cell.row);
-        ExtTextOutA(dc, r.left + 2, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &r, s.c_str(), static_cast<UINT>(s.size()),
-                    nullptr);
+        ExtTextOutA(dc, r.left + 2, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &r, s.c_str(),
+                    static_cast<UINT>(s.size()), nullptr);
         if (cell.fixed) {
             RECT edge = r;
             DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_TOPLEFT);
@@ -329,8 +379,8 @@ void StringGrid::Paint(HDC target, const RECT& client) {
         // The focus frame goes round the whole selected row, as the selection does.
         for (const PaintCell& cell : plan.cells) {
             if (cell.selected && cell.col == 0) {
-                RECT r{std::max(cell.rect.left, 0), cell.rect.top, std::min<int>(plan.cellsRight - kGridLineWidth, client.right),
-                       cell.rect.bottom};
+                RECT r{std::max(cell.rect.left, 0), cell.rect.top,
+                       std::min<int>(plan.cellsRight - kGridLineWidth, client.right), cell.rect.bottom};
                 SetTextColor(dc, text);
                 SetBkColor(dc, highlight);
                 DrawFocusRect(dc, &r);

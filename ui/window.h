@@ -10,7 +10,7 @@ namespace talmod::ui {
 // A font handle that is deleted with its owner. height is the LOGFONT height: negative for a
 // character height in pixels.
 class Font {
-public:
+  public:
     Font() = default;
     Font(const char* face, int height, bool bold = false);
     ~Font();
@@ -20,7 +20,7 @@ public:
     HFONT Handle() const { return font_; }
     int Height() const { return height_; }
 
-private:
+  private:
     HFONT font_ = nullptr;
     int height_ = 0;
 };
@@ -28,7 +28,7 @@ private:
 // The object behind a window. Windows of our own classes link to it on WM_NCCREATE; stock
 // controls are linked right after creation. GWLP_USERDATA holds the Window*.
 class Window {
-public:
+  public:
     Window() = default;
     virtual ~Window();
     Window(const Window&) = delete;
@@ -38,7 +38,7 @@ public:
     static Window* FromHandle(HWND hwnd);
 
     std::string Text() const;
-    void SetText(const std::string& text);
+    virtual void SetText(const std::string& text);
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Visible() const;
@@ -52,20 +52,41 @@ public:
     // A WM_COMMAND notification sent by this window to its parent.
     virtual void OnCommand(int code) { (void)code; }
 
-protected:
+  protected:
     // Registers a class of our own whose procedure forwards to HandleMessage.
-    static void RegisterWindowClass(const char* className, UINT style, HICON icon, HCURSOR cursor, HBRUSH background);
-    HWND CreateOwnWindow(DWORD exStyle, const char* className, const std::string& text, DWORD style, int x, int y,
-                         int width, int height, HWND parent, HMENU menuOrId);
-    HWND CreateStockControl(DWORD exStyle, const char* className, const std::string& text, DWORD style, int x,
-                            int y, int width, int height, HWND parent, int id, HFONT font);
+    static void RegisterWindowClass(const char* className,
+                                    UINT style,
+                                    HICON icon,
+                                    HCURSOR cursor,
+                                    HBRUSH background);
+    HWND CreateOwnWindow(DWORD exStyle,
+                         const char* className,
+                         const std::string& text,
+                         DWORD style,
+                         int x,
+                         int y,
+                         int width,
+                         int height,
+                         HWND parent,
+                         HMENU menuOrId);
+    HWND CreateStockControl(DWORD exStyle,
+                            const char* className,
+                            const std::string& text,
+                            DWORD style,
+                            int x,
+                            int y,
+                            int width,
+                            int height,
+                            HWND parent,
+                            int id,
+                            HFONT font);
 
     virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
 
-private:
+  private:
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 };
 
@@ -81,13 +102,19 @@ struct ControlArgs {
     HFONT font = nullptr;
 };
 
+// Sizes itself to its text, as the designer's labels do; the access key in its caption moves
+// the focus to the control created right after it.
 class Label : public Window {
-public:
+  public:
     void Create(const ControlArgs& args);
+    void SetText(const std::string& text) override;
+
+  private:
+    void FitToText();
 };
 
 class Button : public Window {
-public:
+  public:
     void Create(const ControlArgs& args);
     void OnCommand(int code) override;
 
@@ -96,7 +123,7 @@ public:
 
 // An editable text with a drop-down list (an edit child inside the combo box).
 class ComboBox : public Window {
-public:
+  public:
     struct CreateArgs : ControlArgs {
         int itemHeight = 0;  // 0 leaves the system's
         int dropDownCount = 8;

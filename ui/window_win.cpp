@@ -22,7 +22,8 @@ void Font::Reset(const char* face, int height, bool bold) {
     }
     height_ = height;
     font_ = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        face);
 }
 
 Window::~Window() {
@@ -102,7 +103,10 @@ int Window::Id() const {
     return hwnd_ ? GetDlgCtrlID(hwnd_) : 0;
 }
 
-void Window::RegisterWindowClass(const char* className, UINT style, HICON icon, HCURSOR cursor,
+void Window::RegisterWindowClass(const char* className,
+                                 UINT style,
+                                 HICON icon,
+                                 HCURSOR cursor,
                                  HBRUSH background) {
     WNDCLASSEXA wc{};
     if (GetClassInfoExA(GetModuleHandleA(nullptr), className, &wc)) {
@@ -120,18 +124,36 @@ void Window::RegisterWindowClass(const char* className, UINT style, HICON icon, 
     RegisterClassExA(&wc);
 }
 
-HWND Window::CreateOwnWindow(DWORD exStyle, const char* className, const std::string& text, DWORD style, int x,
-                             int y, int width, int height, HWND parent, HMENU menuOrId) {
-    HWND hwnd = CreateWindowExA(exStyle, className, text.c_str(), style, x, y, width, height, parent, menuOrId,
-                                GetModuleHandleA(nullptr), this);
+HWND Window::CreateOwnWindow(DWORD exStyle,
+                             const char* className,
+                             const std::string& text,
+                             DWORD style,
+                             int x,
+                             int y,
+                             int width,
+                             int height,
+                             HWND parent,
+                             HMENU menuOrId) {
+    HWND hwnd = CreateWindowExA(exStyle, className, text.c_str(), style, x, y, width, height, parent,
+                                menuOrId, GetModuleHandleA(nullptr), this);
     // hwnd_ was set on WM_NCCREATE already.
     return hwnd;
 }
 
-HWND Window::CreateStockControl(DWORD exStyle, const char* className, const std::string& text, DWORD style,
-                                int x, int y, int width, int height, HWND parent, int id, HFONT font) {
+HWND Window::CreateStockControl(DWORD exStyle,
+                                const char* className,
+                                const std::string& text,
+                                DWORD style,
+                                int x,
+                                int y,
+                                int width,
+                                int height,
+                                HWND parent,
+                                int id,
+                                HFONT font) {
     hwnd_ = CreateWindowExA(exStyle, className, text.c_str(), style, x, y, width, height, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                            nullptr);
     if (hwnd_) {
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetFont(font);
@@ -182,6 +204,34 @@ void Label::Create(const ControlArgs& a) {
     // window's free area.
     CreateStockControl(0, "STATIC", a.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY, a.x, a.y, a.width,
                        a.height, a.parent, a.id, a.font);
+    FitToText();
+}
+
+void Label::SetText(const std::string& text) {
+    Window::SetText(text);
+    FitToText();
+}
+
+void Label::FitToText() {
+    if (!hwnd_) {
+        return;
+    }
+    HDC dc = GetDC(hwnd_);
+    if (!dc) {
+        return;
+    }
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(hwnd_, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    const std::string text = Text();
+    RECT r{0, 0, 0, 0};
+    // DrawText measures as the static control draws: the '&' of the access key takes no room.
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    if (old) {
+        SelectObject(dc, old);
+    }
+    ReleaseDC(hwnd_, dc);
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Button::Create(const ControlArgs& a) {
@@ -199,8 +249,9 @@ void ComboBox::Create(const CreateArgs& a) {
     // The height given to the system is that of the open list; the closed box takes its
     // height from the selection field set below.
     const int listHeight = a.height + (a.itemHeight > 0 ? a.itemHeight : 16) * a.dropDownCount + 2;
-    CreateStockControl(0, "COMBOBOX", a.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                       a.x, a.y, a.width, listHeight, a.parent, a.id, a.font);
+    CreateStockControl(0, "COMBOBOX", a.text,
+                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, a.x,
+                       a.y, a.width, listHeight, a.parent, a.id, a.font);
     if (hwnd_ && a.itemHeight > 0) {
         SendMessageA(hwnd_, CB_SETITEMHEIGHT, 0, a.itemHeight);
         // The closed box: selection field plus its 3-pixel frame above and below.
