@@ -125,11 +125,17 @@ class Scanner {
         value = static_cast<int>(v);
         return digits > 0;
     }
-    // An empty separator cannot be told apart from nothing, so it never matches.
+    // An empty separator cannot be told apart from nothing, so it never matches. A separator
+    // that is itself a blank is tried before the blanks are skipped.
     bool Literal(const std::string& s) {
-        SkipBlanks();
-        if (s.empty() || text_.compare(pos_, s.size(), s) != 0) {
+        if (s.empty()) {
             return false;
+        }
+        if (text_.compare(pos_, s.size(), s) != 0) {
+            SkipBlanks();
+            if (text_.compare(pos_, s.size(), s) != 0) {
+                return false;
+            }
         }
         pos_ += s.size();
         return true;

@@ -70,12 +70,23 @@ int CompareTextIgnoreCase(const std::string& a, const std::string& b) {
     if (a.size() <= INT_MAX && b.size() <= INT_MAX) {
         const int r = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
                                      static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
-        if (r != 0) {
+        if (r != 0 && r != CSTR_EQUAL) {
             return r - CSTR_EQUAL;
         }
     }
-    // Only a failing call gets here; a plain byte order still gives the list a consistent one.
-    const int r = a.compare(b);
+    // The locale calls "stra\xDFe.dll" and "strasse.dll", or a name with a soft hyphen and one
+    // without, equal, and the sorted module list would keep only one of two different files.
+    // Only names that differ in letter case alone are equal here; the others are ordered by
+    // their upper-case bytes, which keeps the order a total one.
+    std::string x = a;
+    std::string y = b;
+    if (!x.empty() && x.size() <= MAXDWORD) {
+        CharUpperBuffA(&x[0], static_cast<DWORD>(x.size()));
+    }
+    if (!y.empty() && y.size() <= MAXDWORD) {
+        CharUpperBuffA(&y[0], static_cast<DWORD>(y.size()));
+    }
+    const int r = x.compare(y);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 

@@ -174,6 +174,9 @@ TEST(ParseShortDate, ReadsNumbersInThePatternsOrder) {
     LocaleSettings hungarian;
     hungarian.shortDatePattern = "yyyy. MM. dd.";
     hungarian.dateSeparator = ".";
+    LocaleSettings blank;
+    blank.shortDatePattern = "dd MM yyyy";
+    blank.dateSeparator = " ";
     LocaleSettings monthName = German();
     monthName.shortDatePattern = "d. MMMM yyyy";
     const DateCase cases[] = {
@@ -189,6 +192,9 @@ TEST(ParseShortDate, ReadsNumbersInThePatternsOrder) {
         {American(), "12/31/1999", 1999, 12, 31},
         {iso, "2024-03-05", 2024, 3, 5},
         {hungarian, "2024. 03. 05.", 2024, 3, 5},
+        {blank, "05 03 2024", 2024, 3, 5},
+        {blank, "05  03 2024", 2024, 3, 5},
+        {blank, "05 032024", 0, 0, 0},
         {German(), "29.2.2023", 0, 0, 0},
         {German(), "31.4.2024", 0, 0, 0},
         {German(), "0.3.2024", 0, 0, 0},

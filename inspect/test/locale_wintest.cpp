@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -123,6 +124,30 @@ TEST(CompareTextIgnoreCase, FoldsTheCodePagesLettersToo) {
     EXPECT_LT(CompareTextIgnoreCase("a.dll", "B.dll"), 0);
     EXPECT_GT(CompareTextIgnoreCase("b.dll", "A.dll"), 0);
     EXPECT_LT(CompareTextIgnoreCase("abc", "abcd"), 0);
+}
+
+// The locale's comparison finds these equal; they name different files all the same.
+TEST(CompareTextIgnoreCase, NamesEqualOnlyToTheLocaleStayApart) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"stra\xDF"
+         "e.dll",
+         "strasse.dll"},
+        {"\xE6.dll", "ae.dll"},
+        {"a\xAD"
+         "b.dll",
+         "ab.dll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        const int r = CompareTextIgnoreCase(c.first, c.second);
+        EXPECT_NE(r, 0);
+        EXPECT_EQ(CompareTextIgnoreCase(c.second, c.first), -r);
+        ModuleList list;
+        list.SetSorted();
+        list.Add(c.first, nullptr);
+        list.Add(c.second, nullptr);
+        EXPECT_EQ(list.Count(), 2u);
+    }
 }
 
 TEST(ModuleList, SortedModeMergesNamesThatDifferInCaseOnly) {
