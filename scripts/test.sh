@@ -57,8 +57,13 @@ talmod_start_xvfb
 [ -f scripts/printer.sh ] && source scripts/printer.sh && talmod_start_printer
 
 for bits in 32 64; do
-    case $bits in 32) tc=mingw-i686 ;; 64) tc=mingw-x86_64 ;; esac
-    if build "win$bits" "build/win$bits" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="cmake/$tc.cmake"; then
+    # The 64-bit build's tests also drive the 32-bit edition, from the build before it.
+    case $bits in
+        32) tc=mingw-i686 other=() ;;
+        64) tc=mingw-x86_64 other=(-DTALMOD_WIN32_BUILD="$PWD/build/win32") ;;
+    esac
+    if build "win$bits" "build/win$bits" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="cmake/$tc.cmake" \
+            "${other[@]}"; then
         run_suite "win$bits" "build/win$bits"
     fi
 done
