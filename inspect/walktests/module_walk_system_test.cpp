@@ -122,6 +122,24 @@ class TempDir {
            << "cannot copy " << from << " to " << to << " (error " << GetLastError() << ")";
 }
 
+// Every process a test starts is put into this job, so that they end with the test program even
+// when it dies before its destructors run.
+void EndWithUs(HANDLE process) {
+    static HANDLE job = [] {
+        HANDLE j = CreateJobObjectA(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+        std::memset(&limits, 0, sizeof limits);
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (j) {
+            SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        }
+        return j;
+    }();
+    if (job) {
+        AssignProcessToJobObject(job, process);
+    }
+}
+
 // A running modhost: started with CreateProcess, ready once it has set its event, ended by
 // TerminateProcess however the test ends.
 class Host {
@@ -147,6 +165,7 @@ class Host {
             CloseHandle(ready);
             return;
         }
+        EndWithUs(info.hProcess);
         CloseHandle(info.hThread);
         process_ = info.hProcess;
         processId_ = info.dwProcessId;
@@ -553,6 +572,7 @@ class Waiter {
         PROCESS_INFORMATION info;
         if (CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                            nullptr, &startup, &info)) {
+            EndWithUs(info.hProcess);
             CloseHandle(info.hThread);
             process_ = info.hProcess;
         }
