@@ -1,0 +1,215 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/form.h"
+#include "ui/string_grid.h"
+
+namespace talmod::ui {
+namespace {
+
+constexpr int kRowHeight = 15;
+constexpr int kPitch = kRowHeight + 1;  // every row has its line
+constexpr int kRows = 30;
+
+// A hidden window with a grid of 8 columns and 30 rows, the first fixed, as the main window
+// has it after a check; input is sent straight to the grid, as the system would deliver it.
+class StringGridView : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Form::CreateArgs form;
+        form.className = "TGridTestForm";
+        form.caption = "grid test";
+        form.x = 0;
+        form.y = 0;
+        form.width = 400;
+        form.height = 300;
+        parent_.Create(form);
+        ASSERT_NE(parent_.Handle(), nullptr);
+
+        StringGrid::CreateArgs a;
+        a.parent = parent_.Handle();
+        a.id = 106;
+        a.x = 8;
+        a.y = 8;
+        a.width = 300;
+        a.height = 200;
+        a.colCount = 8;
+        a.rowCount = kRows;
+        a.fixedRows = 1;
+        a.defaultRowHeight = kRowHeight;
+        a.colWidths = {78, 120, 87, 81, 64, 60, 48, 52};
+        a.color = RGB(255, 255, 0);
+        grid_.Create(a);
+        ASSERT_NE(grid_.Handle(), nullptr);
+        for (int r = 0; r < kRows; ++r) {
+            grid_.SetCell(0, r, "row " + std::to_string(r));
+        }
+    }
+
+    void Key(WPARAM key) {
+        SendMessageA(grid_.Handle(), WM_KEYDOWN, key, 0);
+        SendMessageA(grid_.Handle(), WM_KEYUP, key, 0);
+    }
+
+    void Wheel(int delta) {
+        SendMessageA(grid_.Handle(), WM_MOUSEWHEEL,
+                     MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))), 0);
+    }
+
+    static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+    // Scrolling rows that fit wholly into the client area under the heading row.
+    int PageRows() const {
+        RECT r;
+        GetClientRect(grid_.Handle(), &r);
+        return (r.bottom - kPitch) / kPitch;
+    }
+
+    int ScrollBarPos(int bar) const {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_POS;
+        GetScrollInfo(grid_.Handle(), bar, &si);
+        return si.nPos;
+    }
+
+    Form parent_;
+    StringGrid grid_;
+};
+
+TEST_F(StringGridView, CellsAndDesignerProperties) {
+    EXPECT_EQ(grid_.Model().ColCount(), 8);
+    EXPECT_EQ(grid_.RowCount(), kRows);
+    EXPECT_EQ(grid_.Model().FixedRows(), 1);
+    EXPECT_EQ(grid_.Cell(0, 7), "row 7");
+    EXPECT_EQ(grid_.ColWidth(1), 120);
+    EXPECT_EQ(grid_.FontHeight(), -12);
+    char className[64] = {};
+    GetClassNameA(grid_.Handle(), className, sizeof(className));
+    EXPECT_STREQ(className, "TStringGrid");
+    // The selection starts on the first row under the headings.
+    EXPECT_EQ(grid_.Row(), 1);
+    EXPECT_EQ(grid_.TopRow(), 1);
+}
+
+TEST_F(StringGridView, KeysMoveTheSelectedRowAndKeepItInView) {
+    const int page = PageRows();
+    ASSERT_GT(page, 2);
+    ASSERT_LT(page, kRows - 2);
+
+    Key(VK_DOWN);
+    EXPECT_EQ(grid_.Row(), 2);
+    Key(VK_UP);
+    Key(VK_UP);  // the heading row cannot be selected
+    EXPECT_EQ(grid_.Row(), 1);
+
+    Key(VK_NEXT);
+    EXPECT_EQ(grid_.Row(), 1 + page);
+    EXPECT_EQ(grid_.TopRow(), 1 + page);
+
+    Key(VK_END);
+    EXPECT_EQ(grid_.Row(), kRows - 1);
+    EXPECT_EQ(grid_.TopRow(), kRows - page);
+    EXPECT_EQ(ScrollBarPos(SB_VERT), grid_.TopRow() - 1);
+
+    Key(VK_PRIOR);
+    EXPECT_EQ(grid_.Row(), kRows - 1 - page);
+
+    Key(VK_HOME);
+    EXPECT_EQ(grid_.Row(), 1);
+    EXPECT_EQ(grid_.TopRow(), 1);
+    EXPECT_EQ(ScrollBarPos(SB_VERT), 0);
+}
+
+TEST_F(StringGridView, ArrowsLeftAndRightScrollByColumns) {
+    Key(VK_RIGHT);
+    EXPECT_EQ(grid_.ScrollX(), 78 + 1);
+    EXPECT_EQ(ScrollBarPos(SB_HORZ), 78 + 1);
+    Key(VK_RIGHT);
+    EXPECT_EQ(grid_.ScrollX(), 78 + 1 + 120 + 1);
+    Key(VK_LEFT);
+    EXPECT_EQ(grid_.ScrollX(), 78 + 1);
+    EXPECT_EQ(grid_.Row(), 1);
+}
+
+TEST_F(StringGridView, WheelScrollsTheViewNotTheSelection) {
+    Wheel(-WHEEL_DELTA);
+    EXPECT_EQ(grid_.TopRow(), 4);
+    EXPECT_EQ(grid_.Row(), 1);
+    Wheel(-WHEEL_DELTA / 2);
+    EXPECT_EQ(grid_.TopRow(), 4);
+    Wheel(-WHEEL_DELTA / 2);
+    EXPECT_EQ(grid_.TopRow(), 7);
+    Wheel(100 * WHEEL_DELTA);
+    EXPECT_EQ(grid_.TopRow(), 1);
+    Wheel(-100 * WHEEL_DELTA);
+    EXPECT_EQ(grid_.TopRow(), kRows - PageRows());
+}
+
+TEST_F(StringGridView, ScrollBarMovesTheView) {
+    SendMessageA(grid_.Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessageA(grid_.Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(grid_.TopRow(), 3);
+    SendMessageA(grid_.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(grid_.TopRow(), kRows - PageRows());
+    SendMessageA(grid_.Handle(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(grid_.TopRow(), 1);
+}
+
+TEST_F(StringGridView, ClickSelectsTheRowUnderTheMouse) {
+    SendMessageA(grid_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(10, kPitch * 3 + 4));
+    SendMessageA(grid_.Handle(), WM_LBUTTONUP, 0, At(10, kPitch * 3 + 4));
+    EXPECT_EQ(grid_.Row(), 3);
+    // A click on the heading row selects nothing.
+    SendMessageA(grid_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(10, 4));
+    SendMessageA(grid_.Handle(), WM_LBUTTONUP, 0, At(10, 4));
+    EXPECT_EQ(grid_.Row(), 3);
+}
+
+TEST_F(StringGridView, DraggingAHeadingBorderChangesTheColumnWidth) {
+    const int border = 78;  // the line right of column 0
+    SendMessageA(grid_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(border + 1, 5));
+    SendMessageA(grid_.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(border + 31, 5));
+    SendMessageA(grid_.Handle(), WM_LBUTTONUP, 0, At(border + 31, 5));
+    EXPECT_EQ(grid_.ColWidth(0), 78 + 30);
+    EXPECT_EQ(grid_.ColWidth(1), 120);
+
+    // Dragged far to the left, the column keeps a width of one pixel.
+    SendMessageA(grid_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(108, 5));
+    SendMessageA(grid_.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(-500, 5));
+    SendMessageA(grid_.Handle(), WM_LBUTTONUP, 0, At(-500, 5));
+    EXPECT_EQ(grid_.ColWidth(0), 1);
+
+    // The same press on a data row is a selection, not a drag.
+    SendMessageA(grid_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(121, kPitch * 2 + 3));
+    SendMessageA(grid_.Handle(), WM_MOUSEMOVE, MK_LBUTTON, At(200, kPitch * 2 + 3));
+    SendMessageA(grid_.Handle(), WM_LBUTTONUP, 0, At(200, kPitch * 2 + 3));
+    EXPECT_EQ(grid_.ColWidth(1), 120);
+    EXPECT_EQ(grid_.Row(), 2);
+}
+
+TEST_F(StringGridView, ShrinkingKeepsTheSelectionInsideAndOneRowDropsTheFixedRow) {
+    Key(VK_END);
+    grid_.SetRowCount(5);
+    EXPECT_EQ(grid_.Row(), 4);
+    EXPECT_EQ(grid_.TopRow(), 1);
+
+    grid_.SetRowCount(1);
+    EXPECT_EQ(grid_.Model().FixedRows(), 0);
+    EXPECT_EQ(grid_.Row(), 0);  // the former heading row is an ordinary row now
+    EXPECT_EQ(grid_.TopRow(), 0);
+    Key(VK_DOWN);
+    EXPECT_EQ(grid_.Row(), 0);
+}
+
+TEST_F(StringGridView, GridTakesTheArrowKeysFromDialogNavigation) {
+    const LRESULT code = SendMessageA(grid_.Handle(), WM_GETDLGCODE, 0, 0);
+    EXPECT_TRUE(code & DLGC_WANTARROWS);
+    EXPECT_FALSE(code & DLGC_WANTTAB);
+}
+
+}  // namespace
+}  // namespace talmod::ui
