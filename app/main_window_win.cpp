@@ -5,6 +5,7 @@
 #include "app/check_system.h"
 #include "app/ids.h"
 #include "app/result_grid.h"
+#include "app/settings.h"
 #include "base/errors.h"
 #include "inspect/locale_format.h"
 #include "inspect/module_walk.h"
@@ -195,12 +196,14 @@ void TForm1::FormCreate() {
     try {
         // 1. The list the checks fill.
         list_ = std::make_unique<ModuleList>();
-        // 2. (stored settings)
+        // 2. The stored settings.
+        LoadFormSettings(*this);
         // 3. The row height follows the screen.
         Tabelle.SetDefaultRowHeight(ui::ScreenPixelsPerInch() / 6);
-        // 4. (language normalised and stored)
-        // 5. (captions of the language) The German headings stand for them until then.
-        SetGermanHeadings();
+        // 4. The language, normalised and stored at once.
+        StoreFormLanguage(*this);
+        // 5. The captions and headings of the language.
+        ApplyFormLanguage(*this);
         // 6. The running programs, once; the list is not refreshed later.
         for (const std::string& program : ListRunningPrograms(SystemInspectPlatform())) {
             Text1.AddItem(program);
@@ -284,7 +287,7 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormClose() {
-    // (stored settings)
+    SaveFormSettings(*this);
     list_.reset();
 }
 

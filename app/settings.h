@@ -4,6 +4,8 @@
 
 namespace talmod {
 
+class TForm1;
+
 // The profile file "TALMOD.INI": sections Init, Window and Table, every value stored as text.
 class ProfileStore {
   public:
@@ -75,6 +77,13 @@ void SaveSettings(ProfileStore& store, SettingsTarget& target);
 // The profile functions on "TALMOD.INI" in the Windows directory (Win32 build only).
 std::string ReadSetting(const std::string& section, const std::string& key, const std::string& defaultValue);
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value);
+
+// The creation steps 2 and 4 and the close on the main window and TALMOD.INI (Win32 only).
+void LoadFormSettings(TForm1& form);
+void StoreFormLanguage(TForm1& form);
+void SaveFormSettings(TForm1& form);
+// Creation step 5: the captions and headings of LanguageCode.
+void ApplyFormLanguage(TForm1& form);
 
 class IniFileStore final : public ProfileStore {
   public:

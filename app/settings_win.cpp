@@ -2,6 +2,9 @@
 
 #include "app/settings.h"
 
+#include "app/language.h"
+#include "app/main_window.h"
+
 namespace talmod {
 
 namespace {
@@ -31,6 +34,121 @@ std::string IniFileStore::Read(const std::string& section,
 
 void IniFileStore::Write(const std::string& section, const std::string& key, const std::string& value) {
     WriteSetting(section, key, value);
+}
+
+namespace {
+
+// The main window as the settings see it.
+class FormSettings final : public SettingsTarget {
+  public:
+    explicit FormSettings(TForm1& form) : form_(form) {}
+
+    std::string ProgramText() override { return form_.ProgramText(); }
+    void SetProgramText(const std::string& text) override { form_.SetProgramText(text); }
+    int LanguageCode() override { return talmod::LanguageCode; }
+    void SetLanguageCode(int code) override { form_.SetLanguageCode(code); }
+    bool ExtendedSearch() override { return form_.WaitForAnswer->Checked(); }
+    void SetExtendedSearch(bool checked) override { form_.SetExtendedSearch(checked); }
+
+    int WindowHeight() override { return form_.WindowHeight(); }
+    int WindowWidth() override { return form_.WindowWidth(); }
+    int WindowTop() override { return form_.WindowTop(); }
+    int WindowLeft() override { return form_.WindowLeft(); }
+    void SetWindowHeight(int height) override { form_.SetWindowHeight(height); }
+    void SetWindowWidth(int width) override { form_.SetWindowWidth(width); }
+    void SetWindowTop(int top) override { form_.SetWindowTop(top); }
+    void SetWindowLeft(int left) override { form_.SetWindowLeft(left); }
+    bool IsMinimizedOrMaximized() override { return form_.IsMinimizedOrMaximized(); }
+    void RestoreNormalState() override { form_.RestoreNormalState(); }
+
+    int ColumnWidth(int column) override { return form_.ColumnWidth(column); }
+    void SetColumnWidth(int column, int width) override { form_.SetColumnWidth(column, width); }
+
+  private:
+    TForm1& form_;
+};
+
+// The main window's captions and headings.
+class FormTexts final : public LanguageTarget {
+  public:
+    explicit FormTexts(TForm1& form) : form_(form) {}
+
+    void SetWindowCaption(const std::string& caption) override { form_.SetWindowCaption(caption); }
+    void SetHeading(int column, const std::string& heading) override { form_.SetHeading(column, heading); }
+    void SetCaption(CaptionItem item, const std::string& caption) override {
+        switch (item) {
+            case CaptionItem::Label1:
+                form_.Label1.SetText(caption);
+                break;
+            case CaptionItem::SearchFileButton:
+                form_.SearchFileButton.SetText(caption);
+                break;
+            case CaptionItem::StartButton:
+                form_.StartButton.SetText(caption);
+                break;
+            case CaptionItem::PrintButton:
+                form_.PrintButton.SetText(caption);
+                break;
+            case CaptionItem::InfoButton:
+                form_.InfoButton.SetText(caption);
+                break;
+            case CaptionItem::Datei1:
+                form_.Datei1->SetCaption(caption);
+                break;
+            case CaptionItem::Durchsuchen1:
+                form_.Durchsuchen1->SetCaption(caption);
+                break;
+            case CaptionItem::Drucken1:
+                form_.Drucken1->SetCaption(caption);
+                break;
+            case CaptionItem::CopyClip:
+                form_.CopyClip->SetCaption(caption);
+                break;
+            case CaptionItem::VersionsCheck1:
+                form_.VersionsCheck1->SetCaption(caption);
+                break;
+            case CaptionItem::Programmbeenden1:
+                form_.Programmbeenden1->SetCaption(caption);
+                break;
+            case CaptionItem::Option1:
+                form_.Option1->SetCaption(caption);
+                break;
+            case CaptionItem::WaitForAnswer:
+                form_.WaitForAnswer->SetCaption(caption);
+                break;
+            case CaptionItem::Info1:
+                form_.Info1->SetCaption(caption);
+                break;
+        }
+    }
+
+  private:
+    TForm1& form_;
+};
+
+}  // namespace
+
+void LoadFormSettings(TForm1& form) {
+    IniFileStore store;
+    FormSettings target(form);
+    LoadSettings(store, target);
+}
+
+void StoreFormLanguage(TForm1& form) {
+    IniFileStore store;
+    FormSettings target(form);
+    StoreLanguage(store, target);
+}
+
+void ApplyFormLanguage(TForm1& form) {
+    FormTexts target(form);
+    ApplyLanguage(talmod::LanguageCode, target);
+}
+
+void SaveFormSettings(TForm1& form) {
+    IniFileStore store;
+    FormSettings target(form);
+    SaveSettings(store, target);
 }
 
 }  // namespace talmod
