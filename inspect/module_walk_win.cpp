@@ -1,6 +1,9 @@
 #include <windows.h>
 // tlhelp32.h needs the types of windows.h.
 #include <tlhelp32.h>
+#ifdef _WIN64
+#include <psapi.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -89,6 +92,82 @@ bool IsOtherBitness(uint32_t processId) {
     return IsWow64Process(process.Get(), &targetWow64) && !targetWow64;
 #endif
 }
+
+#ifdef _WIN64
+bool IsWow64Target(uint32_t processId) {
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    BOOL wow64 = FALSE;
+    return process.Valid() && IsWow64Process(process.Get(), &wow64) && wow64;
+}
+
+bool StartsWithFolder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path[folder.size()] == '\\' &&
+           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data(), static_cast<int>(folder.size()),
+                          folder.data(), static_cast<int>(folder.size())) == CSTR_EQUAL;
+}
+
+// A 32-bit process names its system modules by its own, redirected view of the system folder
+// (C:\Windows\System32\version.dll); from here that name is the 64-bit file, whose size, date and
+// version are not those of the module. The folders Windows leaves unredirected keep their name.
+std::string UnredirectedPath(const std::string& path) {
+    char system[MAX_PATH];
+    char wow64[MAX_PATH];
+    const UINT systemLength = GetSystemDirectoryA(system, MAX_PATH);
+    const UINT wow64Length = GetSystemWow64DirectoryA(wow64, MAX_PATH);
+    if (systemLength == 0 || systemLength >= MAX_PATH || wow64Length == 0 || wow64Length >= MAX_PATH) {
+        return path;
+    }
+    const std::string systemDir(system, systemLength);
+    if (!StartsWithFolder(path, systemDir)) {
+        return path;
+    }
+    for (const char* exempt : {"catroot", "catroot2", "driverstore", "drivers\\etc", "logfiles", "spool"}) {
+        const std::string folder = systemDir + "\\" + exempt;
+        if (StartsWithFolder(path, folder)) {
+            return path;
+        }
+    }
+    return std::string(wow64, wow64Length) + path.substr(systemDir.size());
+}
+
+// The modules of a 32-bit process, without the 64-bit layer Windows runs it on: what its user
+// asks about. Wine's Toolhelp refuses such a process (error 998); the loader list that psapi
+// reads serves both.
+SnapshotResult Wow64Modules(uint32_t processId, std::vector<ModuleInfo>& out) {
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+    if (!process.Valid()) {
+        return SnapshotResult::Failed;
+    }
+    std::vector<HMODULE> modules(256);
+    for (;;) {
+        DWORD needed = 0;
+        const DWORD bytes = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
+        if (!EnumProcessModulesEx(process.Get(), modules.data(), bytes, &needed, LIST_MODULES_32BIT)) {
+            return SnapshotResult::Failed;
+        }
+        if (needed <= bytes) {
+            modules.resize(needed / sizeof(HMODULE));
+            break;
+        }
+        modules.resize(needed / sizeof(HMODULE) + 16);  // more were loaded meanwhile
+    }
+    std::vector<char> buffer(32768);
+    for (HMODULE module : modules) {
+        ModuleInfo info;
+        DWORD length =
+            GetModuleFileNameExA(process.Get(), module, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            continue;  // unloaded since the list was read
+        }
+        info.exePath = UnredirectedPath(std::string(buffer.data(), length));
+        length = GetModuleBaseNameA(process.Get(), module, buffer.data(), static_cast<DWORD>(buffer.size()));
+        info.module = length > 0 ? std::string(buffer.data(), length)
+                                 : info.exePath.substr(info.exePath.find_last_of('\\') + 1);
+        out.push_back(std::move(info));
+    }
+    return out.empty() ? SnapshotResult::Failed : SnapshotResult::Ok;
+}
+#endif
 
 CivilDateTime LocalDateTime(const FILETIME& utc) {
     FILETIME local;
@@ -199,6 +278,11 @@ class Win32InspectPlatform : public InspectPlatform {
 
     SnapshotResult Modules(uint32_t processId, std::vector<ModuleInfo>& out) override {
         out.clear();
+#ifdef _WIN64
+        if (IsWow64Target(processId)) {
+            return Wow64Modules(processId, out);
+        }
+#endif
         ScopedHandle snapshot(ModuleSnapshot(processId));
         if (!snapshot.Valid()) {
             return IsOtherBitness(processId) ? SnapshotResult::OtherBitness : SnapshotResult::Failed;
