@@ -67,6 +67,29 @@ void WriteIni(const std::string& text) {
     std::ofstream(IniPath(), std::ios::binary) << text;
 }
 
+// The suite shares the Windows directory with every other test: whatever TALMOD.INI was there
+// before is put back at the end.
+class KeepIni : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        std::ifstream in(IniPath(), std::ios::binary);
+        if (in) {
+            saved_ = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    void TearDown() override {
+        DeleteFileA(IniPath().c_str());
+        if (saved_) {
+            std::ofstream(IniPath(), std::ios::binary) << *saved_;
+        }
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+const auto* const kKeepIni = ::testing::AddGlobalTestEnvironment(new KeepIni);
+
 // ---- the texts the window should show ------------------------------------------------------
 
 struct Texts {
@@ -480,8 +503,13 @@ TEST(Settings, TheManifestRequestsNoExecutionLevel) {
     ASSERT_NE(resource, nullptr);
     const HGLOBAL loaded = LoadResource(exe, resource);
     ASSERT_NE(loaded, nullptr);
-    const std::string manifest(static_cast<const char*>(LockResource(loaded)), SizeofResource(exe, resource));
+    std::string manifest(static_cast<const char*>(LockResource(loaded)), SizeofResource(exe, resource));
     FreeLibrary(exe);
+    // Comments may talk about it; only the elements count.
+    for (size_t open; (open = manifest.find("<!--")) != std::string::npos;) {
+        const size_t close = manifest.find("-->", open);
+        manifest.erase(open, close == std::string::npos ? std::string::npos : close + 3 - open);
+    }
     EXPECT_NE(manifest.find("<assembly"), std::string::npos) << manifest;
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos) << manifest;
     EXPECT_EQ(manifest.find("trustInfo"), std::string::npos) << manifest;
