@@ -252,6 +252,13 @@ std::vector<VersionBlock> VersionChildren(const uint8_t* data,
     return children;
 }
 
+bool HasRoomForTextCopies(const uint8_t* buffer, size_t size) {
+    if (DetectVersionLayout(buffer, size) != VersionLayout::Wide) {
+        return true;
+    }
+    return size / 2 >= Read16(buffer, 0);
+}
+
 bool QueryVersionData(uint8_t* buffer,
                       size_t size,
                       const std::string& subBlock,

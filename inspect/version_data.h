@@ -70,6 +70,11 @@ std::vector<VersionBlock> VersionChildren(const uint8_t* data,
 // the 32-bit layout come back as Windows-1252 text written into the spare space behind the data
 // (GetFileVersionInfoSizeA reports twice the resource size plus 4 for it); when that does not fit
 // in size, the query fails. value points into buffer; length counts bytes, with the NUL of texts.
+// Whether VerQueryValueA may be asked for texts of this buffer: the 32-bit layout needs the spare
+// space behind the data, as much again as the data's root block claims. Cut data (the file grew
+// between the size and the data calls) would have the API write its text copies past the end.
+bool HasRoomForTextCopies(const uint8_t* buffer, size_t size);
+
 bool QueryVersionData(uint8_t* buffer,
                       size_t size,
                       const std::string& subBlock,

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "inspect/version_data.h"
 #include "inspect/version_lookup.h"
 
 namespace talmod {
@@ -19,10 +20,13 @@ class Win32VersionApi : public VersionApi {
     }
 
     bool Query(uint8_t* buffer,
-               uint32_t,
+               uint32_t size,
                const std::string& subBlock,
                const uint8_t** value,
                uint32_t* length) override {
+        if (!HasRoomForTextCopies(buffer, size)) {
+            return false;
+        }
         void* p = nullptr;
         UINT n = 0;
         // VerQueryValueA writes the ANSI copies of 32-bit texts into the spare half of the buffer,

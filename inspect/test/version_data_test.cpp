@@ -284,6 +284,30 @@ TEST(QueryVersionData, WideTextsNeedTheSpareSpace) {
     EXPECT_TRUE(QueryVersionData(exact.data(), exact.size, "\\VarFileInfo\\Translation", &value, &length));
 }
 
+TEST(HasRoomForTextCopies, OnlyWhenTheSpareSpaceIsThere) {
+    struct Case {
+        const char* name;
+        VersionLayout layout;
+        size_t extra;  // bytes behind the data
+        bool room;
+    } cases[] = {
+        {"single-byte, no spare space", VersionLayout::SingleByte, 0, true},
+        {"32-bit, no spare space", VersionLayout::Wide, 0, false},
+        {"32-bit, one byte short", VersionLayout::Wide, SIZE_MAX, false},
+        {"32-bit, as the API reports", VersionLayout::Wide, 4, true},
+    };
+    for (const Case& c : cases) {
+        Bytes data = Build(TwoTables(), c.layout);
+        size_t size =
+            c.extra == SIZE_MAX ? 2 * data.size() - 1 : (c.extra ? 2 * data.size() + c.extra : data.size());
+        data.resize(size, 0);
+        ExactCopy copy(data);
+        EXPECT_EQ(HasRoomForTextCopies(copy.data(), copy.size), c.room) << c.name;
+    }
+    ExactCopy empty(Raw(""));
+    EXPECT_TRUE(HasRoomForTextCopies(empty.data(), 0));
+}
+
 TEST(QueryVersionData, FindsABlockNamedFileVersion) {
     testdata::Resource r = TwoTables();
     r.extraRootChildren.push_back(testdata::BinaryNode("FILEVERSION", {1, 2, 3, 4}));
