@@ -477,6 +477,17 @@ TEST(Settings, ABadWidthStopsTheCreationAndIsReplacedAtTheNextClose) {
     // Neither normalised nor stored, yet English for the boxes, since it reads as 2.
     EXPECT_EQ(Value(ReadIni(), "Init", "Language"), "$2");
     ExpectWrongNameBox(app, kEnglish);
+    // A check works in English too: it ends with the English start caption on the button. The
+    // heading row stays empty, since the headings come with the language texts.
+    ASSERT_TRUE(app.SetProgramName(TalmodExe()));
+    ASSERT_TRUE(app.PressButton(ids::kStartButton));
+    ASSERT_TRUE(WaitFor([&] {
+        return app.Caption(ids::kStartButton) == kEnglish.start && app.Enabled(ids::kPrintButton);
+    })) << app.Caption(ids::kStartButton);
+    const auto rows = app.GridRows();
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(rows[0], std::vector<std::string>(8, ""));
+    EXPECT_FALSE(rows[1][0].empty());
     ASSERT_TRUE(app.Close());
 
     auto ini = ReadIni();
