@@ -608,8 +608,7 @@ TEST_F(ModuleWalkSystemTest, AProcessOfTheOtherBitness) {
     char windows[MAX_PATH];
     ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
 #ifdef _WIN64
-    // A 32-bit process seen from a 64-bit program. Windows lists its modules; Wine 8 refuses the
-    // snapshot (error 998) whatever the flags. Either way it is no case for the 64-bit hint.
+    // A 32-bit process seen from a 64-bit program: its own 32-bit modules, by the files they are.
     const std::string exe = std::string(windows) + "\\syswow64\\cmd.exe";
 #else
     BOOL wow64 = FALSE;
@@ -626,17 +625,37 @@ TEST_F(ModuleWalkSystemTest, AProcessOfTheOtherBitness) {
     ASSERT_FALSE(image.empty());
     EXPECT_TRUE(FindRunningProcess(platform, image)) << image;
 
-    const WalkResult result = WalkModules(platform, image, list);
 #ifdef _WIN64
+    // Wait until its 32-bit kernel32 is loaded; before that the walk sees only a part of it.
+    char wow64Dir[MAX_PATH];
+    const UINT wow64Length = GetSystemWow64DirectoryA(wow64Dir, MAX_PATH);
+    ASSERT_GT(wow64Length, 0u);
+    const std::string kernel32 = std::string(wow64Dir, wow64Length) + "\\kernel32.dll";
+    WalkResult result;
+    const DWORD deadline = GetTickCount() + 30000;
+    for (;;) {
+        result = WalkModules(platform, image, list);
+        if (FindRecord(list, kernel32) || GetTickCount() > deadline) {
+            break;
+        }
+        Sleep(20);
+    }
     EXPECT_FALSE(result.otherBitness);
-    if (list.Count() > 0) {
-        // Its own module is there from the start, even while it is still loading.
-        EXPECT_FALSE(result.is16Bit) << image;
-        EXPECT_NE(FindRecord(list, image), nullptr);
-    } else {
-        EXPECT_TRUE(result.is16Bit);
+    EXPECT_FALSE(result.is16Bit) << image;
+    EXPECT_NE(FindRecord(list, image), nullptr);
+    // Named by the 32-bit file, and described by it: not by the 64-bit one of the same name.
+    const ModuleRecord* k = FindRecord(list, kernel32);
+    ASSERT_NE(k, nullptr) << kernel32;
+    EXPECT_EQ(k->Size, ReadFileFacts(kernel32).size);
+    EXPECT_EQ(k->FileVersion, CutTo(GetVersionValue(kernel32, "FileVersion"), 20));
+    char system[MAX_PATH];
+    const UINT systemLength = GetSystemDirectoryA(system, MAX_PATH);
+    for (size_t i = 0; i < list.Count(); ++i) {
+        EXPECT_FALSE(SamePath(list.Record(i).Path.substr(0, systemLength + 1), std::string(system) + "\\"))
+            << list.Record(i).Path;
     }
 #else
+    const WalkResult result = WalkModules(platform, image, list);
     EXPECT_TRUE(result.otherBitness) << image;
     EXPECT_TRUE(result.is16Bit);
     EXPECT_EQ(list.Count(), 0u);
