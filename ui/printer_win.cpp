@@ -53,20 +53,20 @@ class DeviceContext {
     HDC get() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
 
-    void SelectFont(const PrinterFont& spec) {
+    void SelectFont(const PrinterFont& wanted) {
         if (!dc_) {
             return;
         }
         LOGFONTA lf{};
-        lf.lfHeight = -MulDiv(spec.points, GetDeviceCaps(dc_, LOGPIXELSY), 72);
-        lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-        lf.lfUnderline = spec.underline ? TRUE : FALSE;
+        lf.lfHeight = -MulDiv(wanted.points, GetDeviceCaps(dc_, LOGPIXELSY), 72);
+        lf.lfWeight = wanted.bold ? FW_BOLD : FW_NORMAL;
+        lf.lfUnderline = wanted.underline ? TRUE : FALSE;
         lf.lfCharSet = DEFAULT_CHARSET;
         lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
         lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
         lf.lfQuality = DEFAULT_QUALITY;
         lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-        lstrcpynA(lf.lfFaceName, spec.name.c_str(), LF_FACESIZE);
+        lstrcpynA(lf.lfFaceName, wanted.name.c_str(), LF_FACESIZE);
         HFONT font = CreateFontIndirectA(&lf);
         if (!font) {
             throw PlatformError(kInvalidPrinterOp);
@@ -82,8 +82,8 @@ class DeviceContext {
     }
 
     // Some drivers reset the DC's attributes at the start of a page.
-    void PrepareForText(const PrinterFont& spec) {
-        SelectFont(spec);
+    void PrepareForText(const PrinterFont& wanted) {
+        SelectFont(wanted);
         SetMapMode(dc_, MM_TEXT);
         SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
         SetTextColor(dc_, RGB(0, 0, 0));

@@ -1,7 +1,7 @@
 // Prints a made-up module list through PrintReport, as the main window's Print command does.
 //   print_host LANGUAGE ROWS PROGRAM [--landscape-before] [--twice]
-// Writes the printer object's orientation afterwards to stdout. A printer error is shown the
-// way the application's default handler shows it, and the host exits with 3.
+// Writes the printer object's orientation and the mouse cursor afterwards to stdout. A printer error is shown
+// the way the application's default handler shows it, and the host exits with 3.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "output/print_report.h"
 #include "ui/grid_model.h"
 #include "ui/printer.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ talmod::GridModel MadeUpModules(int rows) {
         grid.SetCell(7, row, buffer);
     }
     return grid;
+}
+
+const char* CursorName() {
+    return talmod::ui::ScreenCursor() == talmod::ui::CursorShape::Hourglass ? "hourglass" : "default";
 }
 
 }  // namespace
@@ -69,10 +74,12 @@ int main(int argc, char** argv) {
         }
         bool portrait = printer.Orientation() == talmod::ui::PrinterOrientation::Portrait;
         std::printf("orientation after: %s\n", portrait ? "portrait" : "landscape");
+        std::printf("cursor after: %s\n", CursorName());
     } catch (const talmod::PlatformError& e) {
         std::string text = std::string(e.what()) + ".";
         MessageBoxA(nullptr, text.c_str(), "TALMOD", MB_ICONERROR | MB_OK);
         std::printf("error: %s\n", e.what());
+        std::printf("cursor after: %s\n", CursorName());
         std::fflush(stdout);
         return 3;
     }

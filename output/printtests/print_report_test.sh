@@ -82,6 +82,7 @@ done
 pdfs >"$work/before"
 if run_host "$work/out" 2 70 'C:\tools\app.exe' --landscape-before --twice; then
     grep -qx "orientation after: portrait" <(tr -d '\r' <"$work/out") || fail "orientation after printing: $(cat "$work/out")"
+    grep -qx "cursor after: default" <(tr -d '\r' <"$work/out") || fail "cursor after printing: $(cat "$work/out")"
     if both=$(wait_new_pdfs "$work/before" 2); then
         for pdf in $both; do
             check_report "$pdf" 'Modules in use by C:\tools\app.exe' "$headings_en" 70 "print $(basename "$pdf")"
@@ -107,6 +108,8 @@ rc=$?
 talmod_add_pdf_queue || fail "could not restore the PDF queue"
 [ "$box" = "There is no default printer currently selected." ] || fail "no printer: box '$box'"
 [ "$rc" = 3 ] || fail "no printer: host ended with $rc: $(cat "$work/out")"
+# The orientation is read before anything else changes: the cursor never turned to the hourglass.
+grep -qx "cursor after: default" <(tr -d '\r' <"$work/out") || fail "no printer: cursor: $(cat "$work/out")"
 echo "ok: no default printer"
 
 # With the printer back, printing works again.
