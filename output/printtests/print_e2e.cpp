@@ -2,8 +2,10 @@
 // printer, with the PDFs read back through the Linux tools (Wine starts Unix programs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,6 +251,39 @@ TEST(PrintE2E, NoDefaultPrinterShowsTheErrorAndTheProgramGoesOn) {
     EXPECT_EQ(again->text, "There is no default printer currently selected.");
     ASSERT_TRUE(app.Answer(*again));
     EXPECT_TRUE(app.Running());
+}
+
+// Wine keeps the printers it found at the program's start: a queue that goes away later makes
+// the job fail instead. The box shows the platform's message, and once the queue is back the
+// next print comes out, so nothing of the failed job was left open.
+TEST(PrintE2E, PrinterGoneWhileRunningFailsThePrintAndTheNextOneWorks) {
+    Talmod app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_EQ(RunUnix("lpadmin -x PDF").rc, 0);
+    struct Restore {
+        ~Restore() { RunUnix("talmod_add_pdf_queue"); }
+    } restore;
+
+    ASSERT_TRUE(app.ChooseMenu(ids::kDrucken1));
+    const auto box = app.WaitBox();
+    ASSERT_TRUE(box);
+    const std::string messages[] = {"There is no default printer currently selected.",
+                                    "Operation not supported on selected printer.",
+                                    "Printer selected is not valid."};
+    EXPECT_NE(std::find(std::begin(messages), std::end(messages), box->text), std::end(messages))
+        << box->text;
+    EXPECT_EQ(box->caption, "QMR - TALMOD V3.0");
+    ASSERT_TRUE(app.Answer(*box));
+
+    ASSERT_EQ(RunUnix("talmod_add_pdf_queue").rc, 0);
+    PdfWatch pdfs;
+    ASSERT_TRUE(app.ChooseMenu(ids::kDrucken1));
+    const std::string pdf = pdfs.Next();
+    EXPECT_FALSE(pdf.empty()) << "no PDF after the printer came back";
+    EXPECT_TRUE(app.Boxes().empty());
+    if (!pdf.empty()) {
+        EXPECT_TRUE(Landscape(pdf));
+    }
 }
 
 }  // namespace
