@@ -44,3 +44,10 @@ landscape_pages() {
     done | awk '$1 <= $2 { bad++ } END { exit bad > 0 }'
 }
 
+
+# The top (in points) of the first word on page PAGE that matches the awk pattern RE.
+word_top() {
+    local pdf=$1 page=$2 re=$3
+    pdftotext -bbox -f "$page" -l "$page" "$pdf" - | grep '<word' |
+        sed -E 's/.*yMin="([0-9.]+)".*>(.*)<\/word>.*/\1 \2/' | awk -v re="$re" '$2 ~ re { print $1; exit }'
+}

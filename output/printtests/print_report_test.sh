@@ -36,6 +36,15 @@ check_report() {
         [ "$(sed -n 1p <<<"$text" | sed -E 's/^ +| +$//g')" = "$title" ] ||
             fail "$label: page $p title is '$(sed -n 1p <<<"$text")'"
         sed -n 2p <<<"$text" | grep -qE "$headings" || fail "$label: page $p headings are '$(sed -n 2p <<<"$text")'"
+        # Title, headings and the first line sit at the same height on every page.
+        local tops
+        tops="$(word_top "$pdf" "$p" '.') $(word_top "$pdf" "$p" '^Name$') $(word_top "$pdf" "$p" '^mod[0-9][0-9][0-9][.]dll$')"
+        [ "$(wc -w <<<"$tops")" = 3 ] || fail "$label: page $p: title, headings or a first line missing ($tops)"
+        if [ "$p" = 1 ]; then
+            first_tops=$tops
+        else
+            [ "$tops" = "$first_tops" ] || fail "$label: page $p has its title, headings and first line at $tops, page 1 at $first_tops"
+        fi
     done
     local names expected
     names=$(text_of "$pdf" | grep -oE 'mod[0-9]{3}\.dll +Product [0-9]{3}' | sed -E 's/ +/ /')
