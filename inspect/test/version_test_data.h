@@ -128,9 +128,16 @@ struct Table {
     std::vector<std::pair<std::string, std::string>> values;
 };
 
+// Built from an array: GCC 12 at -O3 warns (maybe-uninitialized) about the initializer list
+// of a default member initializer.
+inline Bytes EnglishTranslation() {
+    static const uint8_t bytes[] = {0x09, 0x04, 0xE4, 0x04};
+    return Bytes(bytes, bytes + sizeof bytes);
+}
+
 struct Resource {
     bool hasTranslation = true;
-    Bytes translation = {0x09, 0x04, 0xE4, 0x04};
+    Bytes translation = EnglishTranslation();
     std::vector<Table> tables;
     std::vector<Node> extraRootChildren;  // in front of StringFileInfo
 };
