@@ -5,8 +5,8 @@
 // the grid through the program's own clipboard export, resize and close it.
 //
 // Everything that waits is a condition loop with a deadline; nothing sleeps for a fixed time.
-// Every process a Talmod object started, and every process started under one of the paths
-// handed to KillOnExit, is ended when the object goes, also when a test fails on the way.
+// The program a Talmod object started, the programs that one started, and every process under
+// one of the paths handed to KillOnExit are ended when the object goes, also when a test fails.
 
 #include <windows.h>
 
@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talmod::e2e {
@@ -42,6 +43,8 @@ std::string IniPath();
 std::string ProcessImagePath(DWORD pid);
 // Ids of the running processes whose image path equals path (ignoring case).
 std::vector<DWORD> ProcessesWithPath(const std::string& path);
+// Ids of the running processes that parent started.
+std::vector<DWORD> ChildProcesses(DWORD parent);
 // Ends every process whose image path equals path; returns how many were ended.
 int TerminateProcessesWithPath(const std::string& path);
 
@@ -169,7 +172,7 @@ class Talmod {
     bool Close(Millis timeout = kTimeout);
     bool PostClose() const;
     bool WaitExit(Millis timeout = kTimeout);
-    // Ends the program by force; nothing of it is left running.
+    // Ends the program by force, and the programs it started (its child processes) with it.
     void Kill();
 
   private:
@@ -179,6 +182,10 @@ class Talmod {
     HWND main_ = nullptr;
     std::string idleCaption_;  // StartButton's caption when the running check was started
     std::vector<std::string> killPaths_;
+    std::vector<std::pair<DWORD, std::string>> children_;  // id and image path
+
+    // Remembers the programs it started while it runs, to end them with it.
+    void NoteChildren();
 };
 
 }  // namespace talmod::e2e

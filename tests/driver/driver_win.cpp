@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/ids.h"
 
@@ -579,6 +580,7 @@ bool Talmod::PostClose() const {
 }
 
 bool Talmod::Close(Millis timeout) {
+    NoteChildren();
     return PostClose() && WaitExit(timeout);
 }
 
@@ -586,7 +588,34 @@ bool Talmod::WaitExit(Millis timeout) {
     return process_ && WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
 }
 
+std::vector<DWORD> ChildProcesses(DWORD parent) {
+    std::vector<DWORD> pids;
+    Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap.ok())
+        return pids;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snap.h, &entry); more; more = Process32Next(snap.h, &entry)) {
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
+            pids.push_back(entry.th32ProcessID);
+    }
+    return pids;
+}
+
+void Talmod::NoteChildren() {
+    if (!Running())
+        return;
+    for (DWORD pid : ChildProcesses(pid_)) {
+        const std::string path = ProcessImagePath(pid);
+        if (!path.empty())
+            children_.emplace_back(pid, path);
+    }
+}
+
 void Talmod::Kill() {
+    // The programs it started are its children. Taken while the program still runs, so that
+    // its id cannot have gone to another process yet.
+    NoteChildren();
     if (process_) {
         if (Running()) {
             TerminateProcess(process_, 1);
@@ -595,6 +624,15 @@ void Talmod::Kill() {
         CloseHandle(process_);
         process_ = nullptr;
     }
+    for (const auto& [pid, path] : children_) {
+        // An id seen earlier may have been handed on to another process since.
+        if (ProcessImagePath(pid) != path)
+            continue;
+        Handle child(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+        if (child.ok() && TerminateProcess(child.h, 1))
+            WaitForSingleObject(child.h, 5000);
+    }
+    children_.clear();
     for (const auto& path : killPaths_)
         TerminateProcessesWithPath(path);
 }
