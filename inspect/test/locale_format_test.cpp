@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,47 @@ TEST(ParseShortTime, EmptyDesignatorsMatchNothing) {
     const LocaleSettings s = German();
     EXPECT_THROW(ParseShortTime(s, "07:09 x"), ConversionError);
     EXPECT_DOUBLE_EQ(Minutes(ParseShortTime(s, "07:09 ")), 7 * 60 + 9);
+}
+
+// Texts made of the pieces that dates and times are built from: each one either parses to a
+// value of its kind or raises the conversion error, never anything else.
+TEST(ParseShortDateAndTime, ArbitraryTextsParseOrRaiseTheConversionError) {
+    const std::string alphabet = "0123456789012345./:  APMapm\xE4";
+    uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int dates = 0, times = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const size_t length = next() % 14;
+        for (size_t k = 0; k < length; ++k) {
+            text += alphabet[next() % alphabet.size()];
+        }
+        for (const LocaleSettings& locale : {German(), American()}) {
+            try {
+                const DateTimeValue d = ParseShortDate(locale, text, kYear);
+                EXPECT_EQ(d, std::floor(d)) << text;
+                EXPECT_GE(d, ToDateTimeValue(At(1, 1, 1))) << text;
+                EXPECT_LE(d, ToDateTimeValue(At(9999, 12, 31))) << text;
+                ++dates;
+            } catch (const ConversionError& e) {
+                EXPECT_EQ(std::string(e.what()), "'" + text + "' is not a valid date");
+            }
+            try {
+                const DateTimeValue t = ParseShortTime(locale, text);
+                EXPECT_GE(t, 0.0) << text;
+                EXPECT_LT(t, 1.0) << text;
+                ++times;
+            } catch (const ConversionError& e) {
+                EXPECT_EQ(std::string(e.what()), "'" + text + "' is not a valid time");
+            }
+        }
+    }
+    // The pieces do make valid texts now and then, so both outcomes were exercised.
+    EXPECT_GT(dates, 0);
+    EXPECT_GT(times, 0);
 }
 
 TEST(CompareTextIgnoreCase, OrdersIgnoringCase) {
