@@ -23,6 +23,7 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
         target_compile_definitions(${test} PRIVATE
             "TALMOD32_EXE=\"${TALMOD_WIN32_BUILD}/talmod.exe\""
             "SAMPLE32_EXE=\"${TALMOD_WIN32_BUILD}/bitness_fixtures/bitness_sample32.exe\""
+            "VERDLL32_DLL=\"${TALMOD_WIN32_BUILD}/bitness_fixtures/verdll_twotrans.dll\""
             "QUIT32_EXE=\"${TALMOD_WIN32_BUILD}/e2e_fixtures/quit_sample.exe\""
             "SAMPLE64_EXE=\"$<TARGET_FILE:bitness_sample>\""
             "QUIT64_EXE=\"$<TARGET_FILE:quit_sample>\"")

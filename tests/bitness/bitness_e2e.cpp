@@ -206,13 +206,15 @@ bool SameFile(const std::string& path, const Reported& module) {
 // A sample started by the test, with its window up; ended when the object goes.
 class RunningSample {
   public:
-    explicit RunningSample(const std::string& exe) : exe_(exe) {
+    explicit RunningSample(const std::string& exe, const std::string& load = "") : exe_(exe) {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         report_ =
             std::string(temp) + "talmod_bitness_report_" + std::to_string(GetCurrentProcessId()) + ".txt";
         DeleteFileA(report_.c_str());
         std::string cmd = "\"" + exe + "\" --report \"" + report_ + "\"";
+        if (!load.empty())
+            cmd += " --load \"" + load + "\"";
         STARTUPINFOA si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
@@ -396,9 +398,33 @@ void ExpectSameValuesAsTheThirtyTwoBitEdition(const Rows& rows64, const std::str
     }
 }
 
+// A 32-bit library copied into a folder of the system folder that is not redirected: a 32-bit
+// program and a 64-bit one name the same file by the same path. Removed again at the end.
+class UnredirectedLibrary {
+  public:
+    UnredirectedLibrary() {
+        char system[MAX_PATH];
+        const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+        path_ = std::string(system, length) + "\\spool\\talmod_bitness_spool.dll";
+        copied_ = CopyFileA(DosPath(VERDLL32_DLL).c_str(), path_.c_str(), FALSE) != FALSE;
+    }
+    ~UnredirectedLibrary() { DeleteFileA(path_.c_str()); }
+    UnredirectedLibrary(const UnredirectedLibrary&) = delete;
+    UnredirectedLibrary& operator=(const UnredirectedLibrary&) = delete;
+
+    bool Copied() const { return copied_; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+    bool copied_ = false;
+};
+
 // The 32-bit program's own modules, compared with its own account of them.
 TEST(SixtyFourBitEdition, ListsTheOwnModulesOfAThirtyTwoBitProgramWithTheirVersions) {
-    RunningSample sample(Sample32());
+    UnredirectedLibrary spool;
+    ASSERT_TRUE(spool.Copied()) << spool.Path();
+    RunningSample sample(Sample32(), spool.Path());
     ASSERT_TRUE(sample.Up());
     WriteLanguage(1);
     Rows rows64;
@@ -427,6 +453,10 @@ TEST(SixtyFourBitEdition, ListsTheOwnModulesOfAThirtyTwoBitProgramWithTheirVersi
         }
         EXPECT_NE((*row)[kDate], "???");
     }
+    const auto* spooled = FindRow(rows64, "talmod_bitness_spool.dll");
+    ASSERT_NE(spooled, nullptr);
+    EXPECT_EQ((*spooled)[kPath], spool.Path()) << "a folder that is not redirected keeps its name";
+    EXPECT_EQ((*spooled)[kVersion], VERDLL_TWOTRANS_FILEVERSION);
     ExpectSameValuesAsTheThirtyTwoBitEdition(rows64, Sample32());
 }
 

@@ -2,7 +2,7 @@
 // libraries with version resources and waits in its message loop. The test cannot read the
 // modules of the 32-bit one from its 64-bit process under Wine, so the program tells them
 // itself: started with --report FILE, a WM_APP sent to its window writes its own module list,
-// as this program sees it, into FILE.
+// as this program sees it, into FILE. --load PATH loads one more library.
 //
 // One line per module, TAB-separated: name, path, FileVersion and ProductName of the first
 // translation, size, and the file's identity (volume serial, index high, index low), by which
@@ -12,6 +12,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,19 +102,19 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
-    const char* report = std::strstr(commandLine, "--report ");
-    if (report) {
-        reportPath = report + std::strlen("--report ");
-        if (reportPath.size() >= 2 && reportPath.front() == '"' && reportPath.back() == '"')
-            reportPath = reportPath.substr(1, reportPath.size() - 2);
-    }
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     // System libraries, which a 32-bit program finds in its redirected view of the system
-    // folder, and libraries of our own beside the program.
-    const char* const libraries[] = {"version.dll", "comctl32.dll", "verdll_twotrans.dll",
-                                     "verdll_notrans.dll"};
-    for (const char* library : libraries) {
-        if (!LoadLibraryA(library))
+    // folder, and libraries of our own beside the program; --load adds one more by its path.
+    std::vector<std::string> libraries = {"version.dll", "comctl32.dll", "verdll_twotrans.dll",
+                                          "verdll_notrans.dll"};
+    for (int i = 1; i + 1 < __argc; i += 2) {
+        if (std::strcmp(__argv[i], "--report") == 0)
+            reportPath = __argv[i + 1];
+        else if (std::strcmp(__argv[i], "--load") == 0)
+            libraries.push_back(__argv[i + 1]);
+    }
+    for (const std::string& library : libraries) {
+        if (!LoadLibraryA(library.c_str()))
             return 2;
     }
 
