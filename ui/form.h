@@ -48,6 +48,8 @@ class Form : public Window {
     virtual void OnDestroy() {}
 
   private:
+    // The visible child control under a point of the client area, enabled or not.
+    HWND ChildAt(POINT pt) const;
     void RouteCommand(WPARAM wParam, LPARAM lParam);
 
     MainMenu* menu_ = nullptr;

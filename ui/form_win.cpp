@@ -53,6 +53,22 @@ void Form::FocusForm() {
     SetFocus(activeControl_ && IsChild(hwnd_, activeControl_) ? activeControl_ : hwnd_);
 }
 
+HWND Form::ChildAt(POINT pt) const {
+    // Disabled controls pass the mouse on to the window; they are still not its free area.
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE)) {
+            continue;
+        }
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+        if (PtInRect(&r, pt)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 void Form::RouteCommand(WPARAM wParam, LPARAM lParam) {
     // A disabled window takes no commands: nothing a user could not do reaches a handler.
     if (!IsWindowEnabled(hwnd_)) {
@@ -121,8 +137,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDBLCLK: {
             const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            // Disabled controls pass the mouse to the window; they are still not its free area.
-            if (ChildWindowFromPointEx(hwnd_, pt, CWP_SKIPINVISIBLE) == hwnd_) {
+            if (!ChildAt(pt)) {
                 OnDblClick();
             }
             return 0;

@@ -1,4 +1,9 @@
-# The clipboard test uses the desktop's one clipboard: it must not run beside other tests that do.
-if(TALMOD_WINDOWS AND BUILD_TESTING AND NOT TALMOD_FUZZ AND TEST clipboard_wintest${TALMOD_BITS})
-    set_tests_properties(clipboard_wintest${TALMOD_BITS} PROPERTIES RESOURCE_LOCK desktop)
+# Tests that use the desktop's one clipboard, message boxes or TALMOD.INI must not run beside
+# other tests that do.
+if(TALMOD_WINDOWS AND BUILD_TESTING AND NOT TALMOD_FUZZ)
+    foreach(name clipboard_wintest main_window_wintest)
+        if(TEST ${name}${TALMOD_BITS})
+            set_tests_properties(${name}${TALMOD_BITS} PROPERTIES RESOURCE_LOCK desktop)
+        endif()
+    endforeach()
 endif()
