@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 source scripts/env.sh
 
-build=build/win32
+build=${TALMOD_RUN_BUILD:-build/win32}
 echo "run: building TALMOD in $build" >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build "$build" -j "$(nproc)" --target talmod run_demo e2e_fixtures >/dev/null

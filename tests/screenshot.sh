@@ -65,5 +65,6 @@ for _ in $(seq 1 300); do
     kill -0 "$explorer_pid" 2>/dev/null || break
     sleep 0.1
 done
-[ -f "$work/list.txt" ] && cat "$work/list.txt"
+# The clipboard's text is Windows-1252 with CR LF; the terminal wants UTF-8 lines.
+[ -f "$work/list.txt" ] && iconv -f WINDOWS-1252 -t UTF-8 "$work/list.txt" | tr -d '\r'
 echo "screenshot: $png" >&2

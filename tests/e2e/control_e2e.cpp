@@ -46,7 +46,9 @@ TEST(Running, SecondPressCancelsBeforeTheWalk) {
     ASSERT_TRUE(app.StartCheck());
 
     ASSERT_TRUE(WaitFor([&] { return app.Caption(ids::kStartButton) == kCancelCaption; }));
-    EXPECT_FALSE(app.Enabled(ids::kSearchFileButton)) << "browse is off while the check runs";
+    // The caption turns first; browse goes off once the program file has been found.
+    EXPECT_TRUE(WaitFor([&] { return !app.Enabled(ids::kSearchFileButton); }))
+        << "browse is off while the check runs";
     ASSERT_TRUE(app.PressButton(ids::kStartButton));
     // The visible state turns idle at once, before the check has come back.
     EXPECT_TRUE(WaitFor([&] { return app.Caption(ids::kStartButton) == kStartCaption; }));
@@ -87,6 +89,42 @@ TEST(Running, CloseIsRefusedUntilTheCheckHasReturned) {
     ASSERT_TRUE(end.finished);
     EXPECT_NE(FindRow(app.GridRows(), "slow_sample.exe"), nullptr) << "the check went on to its walk";
     EXPECT_TRUE(app.Close()) << "after the check the close goes ahead";
+}
+
+// A cancel press during the wait does not stop the extended search box, and the window still
+// refuses to close until the check has returned; OK in the box runs the walk after all.
+TEST(Running, CancelBeforeTheExtendedSearchBoxThenOkRunsTheWalk) {
+    const std::string program = Sample("slow_sample.exe");
+    Talmod app;
+    app.KillOnExit(program);
+    TerminateProcessesWithPath(program);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.ChooseMenu(ids::kWaitForAnswer));
+    ASSERT_TRUE(app.SetProgramName(program));
+    ASSERT_TRUE(app.StartCheck());
+    ASSERT_TRUE(WaitFor([&] { return app.Caption(ids::kStartButton) == kCancelCaption; }));
+    ASSERT_TRUE(WaitFor([&] { return !app.Enabled(ids::kSearchFileButton); }));
+
+    ASSERT_TRUE(app.PressButton(ids::kStartButton));
+    const auto box = app.WaitBox(kExtendedCaption);
+    ASSERT_TRUE(box) << "the box still comes";
+    EXPECT_EQ(app.Caption(ids::kStartButton), kStartCaption) << "the cancel press turned the caption back";
+    EXPECT_FALSE(app.MainEnabled());
+
+    ASSERT_TRUE(app.PostClose());
+    const auto refused = app.WaitBox("Programm l\xE4uft noch!");
+    ASSERT_TRUE(refused) << "the check has not returned, so the close is refused";
+    ASSERT_TRUE(app.Answer(*refused));
+    EXPECT_TRUE(app.Running());
+
+    ASSERT_TRUE(app.Answer(*box, IDOK));
+    const auto end = app.WaitCheckEnd();
+    ASSERT_FALSE(end.box) << end.box->caption << ": " << end.box->text;
+    ASSERT_TRUE(end.finished);
+    const Rows rows = app.GridRows();
+    EXPECT_NE(FindRow(rows, "slow_sample.exe"), nullptr) << "OK replaced the cancel: the walk ran";
+    ExpectSampleLibraryRow(rows);
+    EXPECT_TRUE(app.Close());
 }
 
 struct ExtendedCase {

@@ -72,5 +72,33 @@ TEST(Check, ProgramGoneBeforeTheSnapshotGetsThe16BitBox) {
     EXPECT_TRUE(app.Enabled(ids::kSearchFileButton));
 }
 
+#if !defined(_WIN64)
+// A 32-bit TALMOD cannot take the module snapshot of a 64-bit program; it says so instead of
+// showing an empty list.
+TEST(Check, ProgramOfTheOtherBitnessGetsThe64BitBox) {
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    if (!wow64)
+        GTEST_SKIP() << "no 64-bit programs on a 32-bit system";
+    char dir[MAX_PATH];
+    const UINT n = GetWindowsDirectoryA(dir, sizeof dir);
+    // In a 64-bit installation the Windows directory's notepad is the 64-bit program.
+    const std::string program = std::string(dir, n) + "\\notepad.exe";
+    Talmod app;
+    ASSERT_TRUE(app.Start());
+
+    const auto end = app.Check(program);
+    ASSERT_TRUE(end.box) << "no box came up";
+    EXPECT_EQ(end.box->caption, "Info");
+    EXPECT_EQ(end.box->text,
+              "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!");
+    ASSERT_TRUE(app.Answer(*end.box));
+    ASSERT_TRUE(app.WaitCheckEnd().finished);
+    const Rows rows = app.GridRows();
+    ASSERT_EQ(rows.size(), 2u) << "the grid is left as it was";
+    EXPECT_EQ(rows[1], std::vector<std::string>(kColumns, ""));
+}
+#endif
+
 }  // namespace
 }  // namespace talmod::e2e

@@ -1,4 +1,4 @@
-// The main window as a user handles it: resizing and double clicks.
+// The main window as a user handles it: resizing, double clicks and browsing for a program.
 #include <gtest/gtest.h>
 
 #include "app/ids.h"
@@ -75,6 +75,47 @@ TEST(Window, DoubleClickOnTheGridShowsNoBox) {
         EXPECT_NE(box.caption, "Test") << box.text;
     ASSERT_TRUE(app.Answer(*marker));
 }
+
+struct BrowseCase {
+    const char* label;
+    int answer;
+};
+
+class Browse : public ::testing::TestWithParam<BrowseCase> {};
+
+// The open dialog's file name box and file type list (the common dialog's cmb13 and cmb1).
+constexpr int kFileNameBox = 0x47C;
+constexpr int kFileTypeList = 0x470;
+
+TEST_P(Browse, OpenDialogPresetsTheNameAndSetsTheChosenFile) {
+    Talmod app;
+    ASSERT_TRUE(app.Start());
+    const std::string before = Sample("gui_sample.exe");
+    const std::string chosen = Sample("console_sample.exe");
+    ASSERT_TRUE(app.SetProgramName(before));
+
+    ASSERT_TRUE(app.PressButton(ids::kSearchFileButton));
+    const auto dialog = app.WaitBox();
+    ASSERT_TRUE(dialog) << "no open dialog came up";
+    const HWND name = GetDlgItem(dialog->hwnd, kFileNameBox);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(TextOf(name), "gui_sample.exe") << "preset with Text1's file";
+    EXPECT_EQ(TextOf(GetDlgItem(dialog->hwnd, kFileTypeList)), "Programme (*.exe)");
+
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()),
+                                    SMTO_NORMAL, 10000, &ignored));
+    ASSERT_TRUE(app.Answer(*dialog, GetParam().answer));
+    const std::string want = GetParam().answer == IDOK ? chosen : before;
+    EXPECT_TRUE(WaitFor([&] { return app.ProgramName() == want; }, Millis(5000)));
+    EXPECT_EQ(app.ProgramName(), want);
+    EXPECT_TRUE(app.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers,
+                         Browse,
+                         ::testing::Values(BrowseCase{"Open", IDOK}, BrowseCase{"Cancel", IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace talmod::e2e
