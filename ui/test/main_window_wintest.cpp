@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +19,9 @@
 namespace talmod {
 namespace {
 
-// Message boxes shown on this thread: their caption and text are recorded and each is answered
-// with OK as soon as it is activated, so that the modal loop returns.
+// Message boxes and dialogs shown on this thread: their caption and text are recorded and each
+// is answered (with OK, unless the test answers itself) as soon as it is activated, so that the
+// modal loop returns.
 class BoxWatcher {
   public:
     struct Box {
@@ -22,8 +29,11 @@ class BoxWatcher {
         std::string text;
     };
 
-    BoxWatcher() {
+    using Answer = std::function<void(HWND)>;
+
+    explicit BoxWatcher(Answer answer = nullptr) {
         boxes_.clear();
+        answer_ = answer ? answer : [](HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); };
         hook_ = SetWindowsHookExA(WH_CBT, &BoxWatcher::Hook, nullptr, GetCurrentThreadId());
     }
     ~BoxWatcher() { UnhookWindowsHookEx(hook_); }
@@ -41,7 +51,7 @@ class BoxWatcher {
                 GetWindowTextA(box, caption, sizeof(caption));
                 GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
                 boxes_.push_back(Box{caption, text});
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                answer_(box);
             }
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -49,9 +59,11 @@ class BoxWatcher {
 
     HHOOK hook_;
     static std::vector<Box> boxes_;
+    static Answer answer_;
 };
 
 std::vector<BoxWatcher::Box> BoxWatcher::boxes_;
+BoxWatcher::Answer BoxWatcher::answer_;
 
 std::string ClassOf(HWND hwnd) {
     char name[64] = {};
@@ -91,8 +103,16 @@ std::string MenuText(HMENU menu, int position) {
 // designer's (and the default settings') values hold.
 class MainWindow : public ::testing::Test {
   protected:
+    static constexpr const char* kIni = "C:\\windows\\TALMOD.INI";
+
     void SetUp() override {
-        DeleteFileA("C:\\windows\\TALMOD.INI");
+        // The settings file of whoever ran before is put back afterwards.
+        std::ifstream in(kIni, std::ios::binary);
+        if (in) {
+            savedIni_ = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        in.close();
+        DeleteFileA(kIni);
         LanguageCode = 1;
         form_.Create();
         ASSERT_NE(form_.Handle(), nullptr);
@@ -109,6 +129,10 @@ class MainWindow : public ::testing::Test {
         while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         LanguageCode = 1;
+        DeleteFileA(kIni);
+        if (savedIni_) {
+            std::ofstream(kIni, std::ios::binary) << *savedIni_;
+        }
     }
 
     HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
@@ -119,6 +143,7 @@ class MainWindow : public ::testing::Test {
 
     TForm1 form_;
     HWND hwnd_ = nullptr;
+    std::optional<std::string> savedIni_;
 };
 
 TEST_F(MainWindow, ControlsHaveTheirClassesPlacesCaptionsAndFonts) {
@@ -347,6 +372,49 @@ TEST_F(MainWindow, CloseIsRefusedWhileTheFileMenuIsDisabled) {
     EXPECT_TRUE(watcher.Boxes().empty());
     EXPECT_FALSE(IsWindow(hwnd_));
     EXPECT_EQ(form_.List(), nullptr);  // released with the window
+}
+
+TEST_F(MainWindow, BrowsePresetsTheNameAndTakesTheChosenFile) {
+    SendMessageA(Control(ids::kText1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("C:\\windows\\notepad.exe"));
+    std::string preset;
+    {
+        BoxWatcher watcher([&](HWND dialog) {
+            // The system's own file name box: an edit on older systems, a combo box on newer ones.
+            HWND name = GetDlgItem(dialog, edt1);
+            if (!name) {
+                name = GetDlgItem(dialog, cmb13);
+            }
+            preset = TextOf(name);
+            SetWindowTextA(name, "C:\\windows\\regedit.exe");
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        form_.SearchFileButtonClick();
+        ASSERT_EQ(watcher.Boxes().size(), 1u);
+    }
+    EXPECT_NE(preset.find("notepad.exe"), std::string::npos) << preset;
+    EXPECT_STRCASEEQ(form_.ProgramText().c_str(), "C:\\windows\\regedit.exe");
+
+    // Cancelled, the name stays.
+    {
+        BoxWatcher watcher([](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+        Command(ids::kDurchsuchen1);
+        ASSERT_EQ(watcher.Boxes().size(), 1u);
+    }
+    EXPECT_STRCASEEQ(form_.ProgramText().c_str(), "C:\\windows\\regedit.exe");
+}
+
+TEST_F(MainWindow, HourglassShowsOverTheWindowAndItsControls) {
+    const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    form_.SetHourglass(true);
+    for (HWND target : {hwnd_, Control(ids::kTabelle), Control(ids::kStartButton)}) {
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), wait) << ClassOf(target);
+    }
+    form_.SetHourglass(false);
+    SendMessageA(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }
 
 TEST_F(MainWindow, ErrorsOfAHandlerReachTheDefaultHandlerAndTheWindowGoesOn) {
