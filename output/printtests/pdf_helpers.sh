@@ -9,13 +9,19 @@ pdfs() {
     ls "$pdfdir" 2>/dev/null | grep '\.pdf$' | sed -E 's/.*job_([0-9]+).*/\1 &/' | sort -n | cut -d' ' -f2-
 }
 
+# A PDF is complete once its end marker is written and poppler reads it without repairs:
+# a half-written one can still pass pdfinfo by a rebuilt cross-reference table.
+pdf_complete() {
+    tail -c 64 "$1" 2>/dev/null | grep -q '%%EOF' && [ -z "$(pdfinfo "$1" 2>&1 >/dev/null)" ]
+}
+
 # Waits until COUNT PDFs beyond those listed in BEFORE are complete, and prints their paths.
 wait_new_pdfs() {
     local before=$1 count=$2 deadline=$((SECONDS + 90)) new f ready
     while :; do
         new=$(pdfs | grep -vxF -f "$before" || true)
         ready=0
-        for f in $new; do pdfinfo "$pdfdir/$f" >/dev/null 2>&1 && ready=$((ready + 1)); done
+        for f in $new; do pdf_complete "$pdfdir/$f" && ready=$((ready + 1)); done
         if [ -n "$new" ] && [ "$ready" -ge "$count" ]; then
             for f in $new; do echo "$pdfdir/$f"; done
             return 0
