@@ -11,7 +11,10 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ)
         set_target_properties(talmod PROPERTIES OUTPUT_NAME talmod)
     endif()
     set_target_properties(talmod PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    # windres finds the icon and the manifest through the include path.
+    # windres finds the icon and the manifest through the include path; a change to either
+    # rebuilds the resources.
     target_include_directories(talmod PRIVATE ${CMAKE_SOURCE_DIR}/app/exe)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/app/exe/talmod.rc PROPERTIES OBJECT_DEPENDS
+        "${CMAKE_SOURCE_DIR}/app/exe/talmod.ico;${CMAKE_SOURCE_DIR}/app/exe/talmod.manifest;${CMAKE_SOURCE_DIR}/ui/app_icon.h")
     talmod_link_all(talmod)
 endif()
