@@ -276,6 +276,12 @@ class TVerInfo {
                     continue;
                 }
             }
+            // The caption's access key, with or without Alt, as in a dialog.
+            if ((msg.message == WM_CHAR || msg.message == WM_SYSCHAR) &&
+                (msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd)) && (msg.wParam == 'o' || msg.wParam == 'O')) {
+                Command1_Click();
+                continue;
+            }
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -211,8 +211,8 @@ TEST(AboutDialog, CaptionTextsAndLayoutByLanguage) {
     }
 }
 
-TEST(AboutDialog, EnterSpaceAndTheCloseButtonCloseItEscapeDoesNot) {
-    enum class Action { Enter, Space, Escape, CloseButton };
+TEST(AboutDialog, KeysAndTheCloseButtonThatCloseItAndKeysThatDoNot) {
+    enum class Action { Enter, Space, Escape, CloseButton, AltO, O, OtherKey };
     struct Case {
         const char* name;
         Action action;
@@ -223,6 +223,9 @@ TEST(AboutDialog, EnterSpaceAndTheCloseButtonCloseItEscapeDoesNot) {
         {"Space", Action::Space, true},
         {"Escape", Action::Escape, false},
         {"the title bar's close button", Action::CloseButton, true},
+        {"Alt+O, the caption's access key", Action::AltO, true},
+        {"O alone, as in a dialog", Action::O, true},
+        {"another letter", Action::OtherKey, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +246,18 @@ TEST(AboutDialog, EnterSpaceAndTheCloseButtonCloseItEscapeDoesNot) {
                 break;
             case Action::CloseButton:
                 PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                break;
+            case Action::AltO:
+                PostMessageA(button, WM_SYSKEYDOWN, 'O',
+                             1 | (MapVirtualKeyA('O', MAPVK_VK_TO_VSC) << 16) | (1u << 29));
+                PostMessageA(button, WM_SYSKEYUP, 'O',
+                             1 | (MapVirtualKeyA('O', MAPVK_VK_TO_VSC) << 16) | (1u << 29) | (3u << 30));
+                break;
+            case Action::O:
+                PostKey(button, 'O');
+                break;
+            case Action::OtherKey:
+                PostKey(button, 'X');
                 break;
         }
         if (c.closes) {
