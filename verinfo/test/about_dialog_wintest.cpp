@@ -275,8 +275,8 @@ TEST(AboutDialog, KeysAndTheCloseButtonThatCloseItAndKeysThatDoNot) {
     }
 }
 
-TEST(AboutDialog, CentredWhereverTheMainWindowIsAndFreshEachTime) {
-    Host host("1 --owner 0 0 --twice");
+TEST(AboutDialog, CentredWhereverTheMainWindowIsFreshEachTimeWithTheArrowCursor) {
+    Host host("1 --owner 0 0 --twice --hourglass");
     ASSERT_TRUE(host.Started());
     HWND first = host.WaitForDialog();
     ASSERT_NE(first, nullptr);
@@ -295,7 +295,8 @@ TEST(AboutDialog, CentredWhereverTheMainWindowIsAndFreshEachTime) {
               "Info \xFC"
               "ber QMR - TALMOD V3.1");
     PostMessageA(second, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(host.WaitForExit(), 0) << "4: the main window was left disabled";
+    EXPECT_EQ(host.WaitForExit(), 0)
+        << "4: the main window was left disabled; 5: the cursor was not the arrow";
 }
 
 }  // namespace
