@@ -202,7 +202,7 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 void Label::Create(const ControlArgs& a) {
     // SS_NOTIFY: a label is not transparent to the mouse, so a click on it is not one on the
     // window's free area.
-    CreateStockControl(0, "STATIC", a.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY, a.x, a.y, a.width,
+    CreateStockControl(0, "STATIC", a.text, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, a.x, a.y, a.width,
                        a.height, a.parent, a.id, a.font);
     FitToText();
 }
@@ -230,7 +230,9 @@ void Label::FitToText() {
         SelectObject(dc, old);
     }
     ReleaseDC(hwnd_, dc);
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+    // The themed static control draws its text a little right of where DrawText measures it.
+    constexpr int kThemeSlack = 3;
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + kThemeSlack, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
