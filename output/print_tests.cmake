@@ -1,5 +1,9 @@
 # Printing for real under Wine: a host program prints through PrintReport onto the cups-pdf
 # queue, and a shell test reads the PDFs back.
+# Tests that take the printer away hold this lock as well as ctest's, so that test runs of
+# several build trees on one machine do not pull the shared queue from under each other.
+set(TALMOD_PRINTER_LOCK_FILE /tmp/talmod-printer.lock)
+
 if(TALMOD_WINDOWS AND BUILD_TESTING AND NOT TALMOD_FUZZ)
     add_executable(talmod_print_host ${CMAKE_CURRENT_LIST_DIR}/printtests/print_host.cpp)
     talmod_link_all(talmod_print_host)
@@ -7,7 +11,7 @@ if(TALMOD_WINDOWS AND BUILD_TESTING AND NOT TALMOD_FUZZ)
     target_link_libraries(talmod_desktop_probe PRIVATE talmod_win_libs)
 
     add_test(NAME print_report_pdf${TALMOD_BITS}
-             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/printtests/print_report_test.sh
+             COMMAND flock ${TALMOD_PRINTER_LOCK_FILE} bash ${CMAKE_CURRENT_LIST_DIR}/printtests/print_report_test.sh
                      $<TARGET_FILE:talmod_print_host> $<TARGET_FILE:talmod_desktop_probe>)
     set_tests_properties(print_report_pdf${TALMOD_BITS} PROPERTIES RESOURCE_LOCK "desktop;printer")
 endif()
@@ -19,6 +23,8 @@ if(TALMOD_WINDOWS AND BUILD_TESTING AND NOT TALMOD_FUZZ AND "tests" IN_LIST TALM
     target_include_directories(print_e2e${TALMOD_BITS} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(print_e2e${TALMOD_BITS} PRIVATE talmod_driver GTest::gtest_main)
     add_dependencies(print_e2e${TALMOD_BITS} e2e_fixtures)
-    add_test(NAME print_e2e${TALMOD_BITS} COMMAND print_e2e${TALMOD_BITS})
+    # The CUPS queue belongs to the whole machine: TALMOD_PRINTER_LOCK_FILE above.
+    add_test(NAME print_e2e${TALMOD_BITS}
+             COMMAND flock ${TALMOD_PRINTER_LOCK_FILE} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:print_e2e${TALMOD_BITS}>)
     set_tests_properties(print_e2e${TALMOD_BITS} PROPERTIES RESOURCE_LOCK "desktop;printer" TIMEOUT 300)
 endif()

@@ -38,7 +38,7 @@ UnixResult RunUnix(const std::string& script) {
     const std::string rc = std::string(base) + ".rc";
     const std::string full =
         "export PATH=/usr/sbin:/usr/bin:/sbin:/bin; work=$(mktemp -d); . '" PRINT_TESTS_DIR
-        "/pdf_helpers.sh'; . '" PRINT_TESTS_DIR "/../../scripts/printer.sh'; { " +
+        "/../../scripts/printer.sh'; . '" PRINT_TESTS_DIR "/pdf_helpers.sh'; { " +
         script + "; } >" + out + " 2>&1; echo $? >" + rc + "; rm -rf \\\"$work\\\"";
     std::string command = "Z:\\bin\\bash -c \"" + full + "\"";
     STARTUPINFOA si{};
@@ -138,6 +138,16 @@ std::string Utf8(const std::string& ansi) {
     }
     return out;
 }
+
+// The suite's test printer, with its queue back if a run killed half-way left it removed.
+class TestPrinter : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        UnixResult r = RunUnix("talmod_cups_running && talmod_add_pdf_queue");
+        ASSERT_EQ(r.rc, 0) << "no test printer (scripts/printer.sh, talmod_start_printer): " << r.out;
+    }
+};
+const auto* const kTestPrinter = ::testing::AddGlobalTestEnvironment(new TestPrinter);
 
 TEST(PrintE2E, Drucken1BeforeAnyCheckPrintsTitleHeadingsAndOneEmptyLine) {
     WriteLanguage(1, "C:\\Programme\\Werkzeug\\app.exe");

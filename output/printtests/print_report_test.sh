@@ -11,9 +11,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 source "$root/scripts/printer.sh"
 source "$root/output/printtests/pdf_helpers.sh"
-if ! lpstat -d 2>/dev/null | grep -q ": PDF$"; then
+if ! talmod_cups_running; then
     talmod_start_printer || { echo "FAIL: no test printer"; exit 1; }
     trap talmod_stop_printer EXIT
+else
+    # A run that was killed half-way may have left the queue removed.
+    talmod_add_pdf_queue || { echo "FAIL: no test printer"; exit 1; }
 fi
 failures=0
 
