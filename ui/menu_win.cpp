@@ -37,7 +37,7 @@ MainMenu::MainMenu() : bar_(CreateMenu()) {}
 
 MainMenu::~MainMenu() {
     // A menu attached to a window is destroyed with it.
-    if (bar_ && !(window_ && IsWindow(window_))) {
+    if (bar_ && !window_) {
         DestroyMenu(bar_);
     }
 }

@@ -27,8 +27,9 @@ void Font::Reset(const char* face, int height, bool bold) {
 }
 
 Window::~Window() {
-    if (hwnd_ && IsWindow(hwnd_)) {
-        // The window may outlive nothing of ours: unlink first, so no message reaches a dead object.
+    // A child control is destroyed with its parent without telling us; its handle may be stale.
+    if (hwnd_ && IsWindow(hwnd_) && FromHandle(hwnd_) == this) {
+        // Unlinked first: the messages of the destruction must not reach a half-destroyed object.
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
@@ -202,8 +203,8 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 void Label::Create(const ControlArgs& a) {
     // SS_NOTIFY: a label is not transparent to the mouse, so a click on it is not one on the
     // window's free area.
-    CreateStockControl(0, "STATIC", a.text, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, a.x, a.y, a.width,
-                       a.height, a.parent, a.id, a.font);
+    CreateStockControl(0, "STATIC", a.text, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, a.x, a.y,
+                       a.width, a.height, a.parent, a.id, a.font);
     FitToText();
 }
 
