@@ -107,7 +107,7 @@ class Talmod {
 
     Talmod();
     explicit Talmod(Options options);
-    ~Talmod();  // ends the program and everything registered with KillOnExit
+    ~Talmod();  // Kill()
     Talmod(const Talmod&) = delete;
     Talmod& operator=(const Talmod&) = delete;
 
@@ -136,8 +136,8 @@ class Talmod {
     // Posts WM_COMMAND with a menu item's id (another process cannot read the menu in Wine).
     bool ChooseMenu(int id) const;
 
-    // The boxes the program shows now, and waiting for one with the caption given (any when
-    // empty). A box is found only once its text is there.
+    // The visible "#32770" windows of the program (message boxes, the open dialog), and waiting
+    // for one with the caption given (any when empty; gives up early when the program ends).
     std::vector<Box> Boxes() const;
     std::optional<Box> WaitBox(const std::string& caption = "", Millis timeout = kTimeout) const;
     // Presses the button (IDOK, IDCANCEL, ...) and waits until the box is gone.
@@ -146,8 +146,9 @@ class Talmod {
     // The check command. StartCheck presses StartButton; WaitCheckEnd waits until the check
     // has returned (PrintButton enabled, the start caption back: the command's last step) or a
     // box is up, which it returns. Since PrintButton is enabled for good by the first check,
-    // StartCheck disables it first when a check has already run, so that its re-enabling
-    // marks the end of this one.
+    // StartCheck disables it first when a check has already run (EnableWindow from outside: a
+    // probe, which the check's last step undoes), so that its re-enabling marks the end of this
+    // one.
     bool StartCheck();
     struct CheckEnd {
         bool finished = false;   // the command's last step ran
@@ -172,7 +173,8 @@ class Talmod {
     bool Close(Millis timeout = kTimeout);
     bool PostClose() const;
     bool WaitExit(Millis timeout = kTimeout);
-    // Ends the program by force, and the programs it started (its child processes) with it.
+    // Ends the program by force, the programs it started (its child processes, also those seen
+    // before a Close) and every process under a KillOnExit path.
     void Kill();
 
   private:
