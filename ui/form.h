@@ -50,6 +50,8 @@ class Form : public Window {
   private:
     // The visible child control under a point of the client area, enabled or not.
     HWND ChildAt(POINT pt) const;
+    // WM_NEXTDLGCTL as a dialog handles it.
+    void MoveFocus(WPARAM wParam, LPARAM lParam);
     void RouteCommand(WPARAM wParam, LPARAM lParam);
 
     MainMenu* menu_ = nullptr;

@@ -69,6 +69,23 @@ HWND Form::ChildAt(POINT pt) const {
     return nullptr;
 }
 
+void Form::MoveFocus(WPARAM wParam, LPARAM lParam) {
+    HWND target = nullptr;
+    if (LOWORD(lParam)) {
+        target = reinterpret_cast<HWND>(wParam);
+    } else {
+        HWND focus = GetFocus();
+        target = GetNextDlgTabItem(hwnd_, focus && IsChild(hwnd_, focus) ? focus : nullptr, wParam != 0);
+    }
+    if (!target || !IsChild(hwnd_, target)) {
+        return;
+    }
+    SetFocus(target);
+    if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
+        SendMessageA(target, EM_SETSEL, 0, -1);
+    }
+}
+
 void Form::RouteCommand(WPARAM wParam, LPARAM lParam) {
     // A disabled window takes no commands: nothing a user could not do reaches a handler.
     if (!IsWindowEnabled(hwnd_)) {
@@ -102,6 +119,10 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_COMMAND:
             RouteCommand(wParam, lParam);
+            return 0;
+        case WM_NEXTDLGCTL:
+            // The dialog navigation (access keys of labels) asks for this as a dialog would.
+            MoveFocus(wParam, lParam);
             return 0;
         case WM_SETCURSOR:
             if (ApplyScreenCursor()) {

@@ -236,6 +236,37 @@ TEST_F(MainWindow, TabOrderRunsFromTheGridToTheProgramBox) {
     EXPECT_EQ(walk, expectedWalk);
 }
 
+TEST_F(MainWindow, KeyboardMovesTheFocusAsInADialog) {
+    auto press = [&](WPARAM key, bool alt) {
+        HWND focus = GetFocus();
+        if (alt) {
+            PostMessageA(focus, WM_SYSKEYDOWN, key, 0x20000000);
+            PostMessageA(focus, WM_SYSCHAR, static_cast<WPARAM>(tolower(static_cast<int>(key))), 0x20000000);
+        } else {
+            PostMessageA(focus, WM_KEYDOWN, key, 0);
+        }
+        ui::Application::Instance().ProcessMessages();
+    };
+    form_.Show(SW_SHOWNORMAL);
+    SetForegroundWindow(hwnd_);
+    form_.Tabelle.Focus();
+    ui::Application::Instance().ProcessMessages();
+    ASSERT_EQ(GetFocus(), Control(ids::kTabelle));
+
+    press(VK_TAB, false);
+    EXPECT_EQ(GetFocus(), Control(ids::kSearchFileButton));
+    // The label's access key goes to the program box (its edit).
+    press('P', true);
+    EXPECT_TRUE(IsChild(Control(ids::kText1), GetFocus()) || GetFocus() == Control(ids::kText1));
+    press(VK_TAB, false);
+    EXPECT_EQ(GetFocus(), Control(ids::kTabelle));
+    // In the grid the arrows move the selection, not the focus.
+    form_.Tabelle.SetRowCount(5);
+    press(VK_DOWN, false);
+    EXPECT_EQ(GetFocus(), Control(ids::kTabelle));
+    EXPECT_EQ(form_.Tabelle.Row(), 2);
+}
+
 TEST_F(MainWindow, MenuHasItsItemsIdsAndStates) {
     HMENU bar = GetMenu(hwnd_);
     ASSERT_NE(bar, nullptr);
