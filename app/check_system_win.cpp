@@ -5,6 +5,7 @@
 
 #include "app/check_system.h"
 #include "base/errors.h"
+#include "inspect/module_walk.h"
 
 namespace talmod {
 
@@ -77,20 +78,14 @@ std::string SystemMessage(DWORD code) {
     return text;
 }
 
-// The number of modules in the process's snapshot, -1 when none can be taken (yet).
+// The number of modules in the process's snapshot, -1 when none can be taken (yet). Counted as
+// the walk lists them, so that a 64-bit build also sees a 32-bit program settle.
 int ModuleCount(DWORD processId) {
-    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
-    if (snapshot.get() == INVALID_HANDLE_VALUE) {
+    std::vector<ModuleInfo> modules;
+    if (SystemInspectPlatform().Modules(processId, modules) != SnapshotResult::Ok) {
         return -1;
     }
-    MODULEENTRY32 entry;
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Module32First(snapshot.get(), &entry); more;
-         more = Module32Next(snapshot.get(), &entry)) {
-        ++count;
-    }
-    return count;
+    return static_cast<int>(modules.size());
 }
 
 constexpr DWORD kSliceMs = 20;
