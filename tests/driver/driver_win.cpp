@@ -423,7 +423,13 @@ bool Talmod::Start(Millis timeout) {
         },
         timeout);
     if (!found || !main_) {
-        std::fprintf(stderr, "driver: no main window of %s\n", options_.exe.c_str());
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(process_, &code);
+        if (code == STILL_ACTIVE)
+            std::fprintf(stderr, "driver: no main window of %s\n", options_.exe.c_str());
+        else
+            std::fprintf(stderr, "driver: %s ended at start with exit code 0x%lx\n", options_.exe.c_str(),
+                         code);
         return false;
     }
     return true;

@@ -66,7 +66,9 @@ TEST(Running, SecondPressCancelsBeforeTheWalk) {
     EXPECT_TRUE(app.Close()) << "idle again, so the window closes";
 }
 
-TEST(Running, CloseIsRefusedUntilTheCheckHasReturned) {
+class CloseWhileRunning : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(CloseWhileRunning, IsRefusedUntilTheCheckHasReturned) {
     const std::string program = Sample("slow_sample.exe");
     Talmod app;
     app.KillOnExit(program);
@@ -76,7 +78,7 @@ TEST(Running, CloseIsRefusedUntilTheCheckHasReturned) {
     ASSERT_TRUE(app.StartCheck());
     ASSERT_TRUE(WaitFor([&] { return app.Caption(ids::kStartButton) == kCancelCaption; }));
 
-    ASSERT_TRUE(app.PostClose());
+    ASSERT_TRUE(GetParam().ask(app.Main()));
     const auto box = app.WaitBox("Programm l\xE4uft noch!");
     ASSERT_TRUE(box) << "no box came up";
     EXPECT_EQ(box->text, "Bitte erst Abbruch bet\xE4tigen, sonst kann das Programm nicht beendet werden");
@@ -90,6 +92,10 @@ TEST(Running, CloseIsRefusedUntilTheCheckHasReturned) {
     EXPECT_NE(FindRow(app.GridRows(), "slow_sample.exe"), nullptr) << "the check went on to its walk";
     EXPECT_TRUE(app.Close()) << "after the check the close goes ahead";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileRunning, ::testing::ValuesIn(kCloseWays), [](const auto& info) {
+    return std::string(info.param.label);
+});
 
 // A cancel press during the wait does not stop the extended search box, and the window still
 // refuses to close until the check has returned; OK in the box runs the walk after all.

@@ -9,6 +9,16 @@
 
 namespace talmod::e2e {
 
+const std::vector<CloseWay> kCloseWays = {
+    {"CloseMessage", [](HWND w) { return PostMessageA(w, WM_CLOSE, 0, 0) != FALSE; }},
+    // The title bar's close button and the system menu.
+    {"SystemMenuClose", [](HWND w) { return PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE; }},
+    // Alt+F4: the key with the Alt bit (29) set in its flags; the window's default handling
+    // turns it into the system menu's close.
+    {"AltF4",
+     [](HWND w) { return PostMessageA(w, WM_SYSKEYDOWN, VK_F4, (1 << 29) | (0x3E << 16) | 1) != FALSE; }},
+};
+
 std::string Sample(const std::string& file) {
     return FixtureDir() + "\\" + file;
 }

@@ -22,6 +22,13 @@ inline const std::string kCancelCaption = "&Abbrechen";
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// The ways a user asks the main window to close, each posted as the system would.
+struct CloseWay {
+    const char* label;
+    bool (*ask)(HWND main);
+};
+extern const std::vector<CloseWay> kCloseWays;
+
 // The row whose Name cell is name (ignoring case), or nullptr.
 const std::vector<std::string>* FindRow(const Rows& rows, const std::string& name);
 

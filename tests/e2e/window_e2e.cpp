@@ -117,5 +117,27 @@ INSTANTIATE_TEST_SUITE_P(Answers,
                          ::testing::Values(BrowseCase{"Open", IDOK}, BrowseCase{"Cancel", IDCANCEL}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+class CloseWhenIdle : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(CloseWhenIdle, EndsTheProgram) {
+    Talmod app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(GetParam().ask(app.Main()));
+    EXPECT_TRUE(app.WaitExit());
+    EXPECT_TRUE(app.Boxes().empty());
+}
+
+std::vector<CloseWay> IdleCloseWays() {
+    std::vector<CloseWay> ways = kCloseWays;
+    ways.push_back({"ExitMenu", [](HWND w) {
+                        return PostMessageA(w, WM_COMMAND, MAKEWPARAM(ids::kProgrammbeenden1, 0), 0) != FALSE;
+                    }});
+    return ways;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseWhenIdle, ::testing::ValuesIn(IdleCloseWays()), [](const auto& info) {
+    return std::string(info.param.label);
+});
+
 }  // namespace
 }  // namespace talmod::e2e
