@@ -180,7 +180,7 @@ void TForm1::Create() {
     args.menu = &MainMenu;
     ui::Form::Create(args);
     if (!hwnd_) {
-        throw PlatformError("Cannot create the main window");
+        throw PlatformError("Cannot create the main window (error " + std::to_string(GetLastError()) + ")");
     }
     g_form1 = this;
     ui::Application::Instance().SetMainWindow(hwnd_);

@@ -49,7 +49,12 @@ void Application::ProcessMessages() {
 
 int Application::ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     HWND owner = (mainWindow_ && IsWindow(mainWindow_)) ? mainWindow_ : nullptr;
-    return MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+    const int answer = MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+    if (answer == 0) {
+        // No box could be shown (no desktop yet, out of memory): leave the text for a debugger.
+        OutputDebugStringA((caption + ": " + text + "\n").c_str());
+    }
+    return answer;
 }
 
 void Application::ShowError(const std::string& message) {
