@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -19,9 +18,6 @@ namespace talmod {
 extern int LanguageCode;
 
 inline constexpr int kGridColumns = 8;
-
-// The grid headings as the German designer has them (Windows-1252).
-const std::array<std::string, kGridColumns>& GermanHeadings();
 
 // The main window. The controls and menu items are public so that the language texts and the
 // settings can reach every caption; the members below read and set the rest.
@@ -54,8 +50,6 @@ class TForm1 : public ui::Form, public CheckHost {
     // Row 0 of Tabelle; the language texts set them at window creation.
     void SetHeading(int column, const std::string& heading);
     std::string Heading(int column) const;
-    // The German headings, standing in for the language texts until they are applied.
-    void SetGermanHeadings();
 
     std::string WindowCaption() const { return Text(); }
     void SetWindowCaption(const std::string& caption) { SetText(caption); }

@@ -57,12 +57,6 @@ class GridRefresh {
 
 }  // namespace
 
-const std::array<std::string, kGridColumns>& GermanHeadings() {
-    static const std::array<std::string, kGridColumns> headings = {
-        "Name", "Produktname", "Filename", "Fileversion", "Filegr\xF6sse", "Filedatum", "Filezeit", "Check"};
-    return headings;
-}
-
 TForm1* Form1() {
     return g_form1;
 }
@@ -219,12 +213,6 @@ void TForm1::SetHeading(int column, const std::string& heading) {
 
 std::string TForm1::Heading(int column) const {
     return Tabelle.Cell(column, 0);
-}
-
-void TForm1::SetGermanHeadings() {
-    for (int c = 0; c < kGridColumns; ++c) {
-        SetHeading(c, GermanHeadings()[c]);
-    }
 }
 
 void TForm1::SearchFileButtonClick() {
