@@ -60,6 +60,17 @@ std::string StartCaption(int languageCode) {
     return languageCode == 1 ? "&Version's Check" : "Check &Version";
 }
 
+// The 32-bit build's files, which the whole run needs: named when missing.
+class ThirtyTwoBitBuild : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        for (const std::string& path :
+             {Talmod32(), Sample32(), DosPath(QUIT32_EXE), DosPath(VERDLL32_DLL), Talmod64(), Sample64()})
+            ASSERT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "missing: " << path;
+    }
+};
+const auto* const kThirtyTwoBitBuild = ::testing::AddGlobalTestEnvironment(new ThirtyTwoBitBuild);
+
 // ---- The executables ---------------------------------------------------------------------------
 
 // The machine field of the PE header, 0 when the file is no PE image.
