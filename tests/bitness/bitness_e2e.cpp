@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,6 +321,7 @@ void ExpectFixtureLibraryRows(const Rows& rows, const std::string& sample) {
 struct BoxCase {
     int languageCode;
     const char* text;
+    bool alreadyRunning;  // else the check starts it
 };
 
 class ThirtyTwoBitEdition : public ::testing::TestWithParam<BoxCase> {};
@@ -327,11 +329,16 @@ class ThirtyTwoBitEdition : public ::testing::TestWithParam<BoxCase> {};
 TEST_P(ThirtyTwoBitEdition, NamesTheSixtyFourBitEditionAndLeavesTheGridAsItWas) {
     const BoxCase& c = GetParam();
     RunningSample sample32(Sample32());
-    RunningSample sample64(Sample64());
     ASSERT_TRUE(sample32.Up());
-    ASSERT_TRUE(sample64.Up());
+    TerminateProcessesWithPath(Sample64());
+    std::unique_ptr<RunningSample> sample64;
+    if (c.alreadyRunning) {
+        sample64 = std::make_unique<RunningSample>(Sample64());
+        ASSERT_TRUE(sample64->Up());
+    }
     WriteLanguage(c.languageCode);
     Talmod app(Edition(Talmod32()));
+    app.KillOnExit(Sample64());
     ASSERT_TRUE(app.Start());
 
     // A grid with something in it, from a program this edition can read.
@@ -359,17 +366,19 @@ TEST_P(ThirtyTwoBitEdition, NamesTheSixtyFourBitEditionAndLeavesTheGridAsItWas) 
     EXPECT_EQ(app.GridRows(), before);
     EXPECT_EQ(app.Caption(ids::kStartButton), StartCaption(c.languageCode));
     EXPECT_TRUE(app.Enabled(ids::kSearchFileButton));
-    EXPECT_EQ(ProcessesWithPath(Sample64()).size(), 1u) << "the running program was not started again";
+    EXPECT_EQ(ProcessesWithPath(Sample64()).size(), 1u) << "started once, or not again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages,
     ThirtyTwoBitEdition,
     ::testing::Values(
-        BoxCase{1, "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!"},
-        BoxCase{2, "This is a 64bit application please use TALMOD64.EXE to analyze the program!"}),
+        BoxCase{1, "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!",
+                true},
+        BoxCase{2, "This is a 64bit application please use TALMOD64.EXE to analyze the program!", false}),
     [](const auto& info) {
-        return info.param.languageCode == 1 ? std::string("German") : std::string("English");
+        return std::string(info.param.languageCode == 1 ? "German" : "English") +
+               (info.param.alreadyRunning ? "AlreadyRunning" : "StartedByTheCheck");
     });
 
 // ---- The 64-bit edition ------------------------------------------------------------------------
