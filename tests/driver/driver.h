@@ -129,6 +129,8 @@ class Talmod {
     // Text1 (the combo box): WM_SETTEXT, as typing would leave it.
     bool SetProgramName(const std::string& name);
     std::string ProgramName() const;
+    // The items of Text1's drop-down list, in order.
+    std::vector<std::string> ProgramList() const;
 
     // Posts WM_COMMAND to the main window as the button's click notification would; returns
     // at once, also when the command runs for a long time.

@@ -467,6 +467,33 @@ std::string Talmod::ProgramName() const {
     return TextOf(Control(ids::kText1));
 }
 
+std::vector<std::string> Talmod::ProgramList() const {
+    std::vector<std::string> items;
+    const HWND combo = Control(ids::kText1);
+    DWORD_PTR count = 0;
+    if (!combo || !SendMessageTimeoutW(combo, CB_GETCOUNT, 0, 0, SMTO_NORMAL, 10000, &count) ||
+        static_cast<LRESULT>(count) == CB_ERR)
+        return items;
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR len = 0;
+        if (!SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, i, 0, SMTO_NORMAL, 10000, &len) ||
+            static_cast<LRESULT>(len) == CB_ERR)
+            break;
+        // Wide, since Wine answers CB_GETLBTEXT from another process in UTF-16 even when it
+        // was sent as ANSI, which overruns a buffer of the ANSI length.
+        std::vector<WCHAR> wide(len + 1, 0);
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide.data()), SMTO_NORMAL,
+                                 10000, &got))
+            break;
+        wide.back() = 0;
+        char buf[MAX_PATH * 4];
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, buf, sizeof buf, nullptr, nullptr);
+        items.emplace_back(n > 0 ? buf : "");
+    }
+    return items;
+}
+
 bool Talmod::PressButton(int id) const {
     return PostMessageA(main_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Control(id)));
 }

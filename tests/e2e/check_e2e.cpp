@@ -136,5 +136,45 @@ TEST(Check, ClipboardTextHasOneTabSeparatedCrLfLinePerRow) {
     EXPECT_EQ(lines, modules + 1) << "the headings and one line per module";
 }
 
+// Two instances of a program before the start appear twice in the drop-down list; a program
+// started after the start does not appear: the list is filled once.
+TEST(ProgramList, HoldsTheProgramsRunningAtStartOnly) {
+    const std::string before = Sample("gui_sample.exe");
+    const std::string after = Sample("console_sample.exe");
+    Talmod app;
+    app.KillOnExit(before);
+    app.KillOnExit(after);
+    TerminateProcessesWithPath(before);
+    TerminateProcessesWithPath(after);
+    for (int i = 0; i < 2; ++i) {
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        std::string cmd = "\"" + before + "\"";
+        ASSERT_TRUE(CreateProcessA(before.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &si, &pi));
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    ASSERT_TRUE(WaitFor([&] { return ProcessesWithPath(before).size() == 2; }));
+    ASSERT_TRUE(app.Start());
+
+    // An entry names the program by its file name or, where the system gives it, its path.
+    const auto names = [](const std::vector<std::string>& list, const std::string& path) {
+        const std::string file = path.substr(path.rfind('\\') + 1);
+        return std::count_if(list.begin(), list.end(), [&](const std::string& item) {
+            return lstrcmpiA(item.c_str(), file.c_str()) == 0 || lstrcmpiA(item.c_str(), path.c_str()) == 0;
+        });
+    };
+    const auto list = app.ProgramList();
+    EXPECT_EQ(names(list, before), 2) << "both instances, duplicates kept";
+    EXPECT_EQ(names(list, after), 0);
+
+    ASSERT_TRUE(app.Check(after).finished);
+    ASSERT_EQ(ProcessesWithPath(after).size(), 1u);
+    EXPECT_EQ(app.ProgramList(), list) << "not refreshed by a check";
+    EXPECT_EQ(app.ProgramName(), after);
+}
+
 }  // namespace
 }  // namespace talmod::e2e
