@@ -6,7 +6,8 @@
 //
 // Everything that waits is a condition loop with a deadline; nothing sleeps for a fixed time.
 // The program a Talmod object started, the programs that one started, and every process under
-// one of the paths handed to KillOnExit are ended when the object goes, also when a test fails.
+// one of the paths handed to KillOnExit are ended when the object goes, also when a test fails
+// or crashes.
 
 #include <windows.h>
 
@@ -39,6 +40,9 @@ std::string IniPath();
 
 // ---- Processes ---------------------------------------------------------------------------
 
+// Starts a program with the null device as its standard handles (see the driver's source for
+// why); pi.hProcess is the caller's to close, pi.hThread is closed already.
+bool StartProgram(const std::string& path, PROCESS_INFORMATION& pi);
 // Full image path of a process, empty when it cannot be opened.
 std::string ProcessImagePath(DWORD pid);
 // Ids of the running processes whose image path equals path (ignoring case).

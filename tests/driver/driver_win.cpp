@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -385,29 +386,74 @@ bool Box::Has(int buttonId) const {
     return GetDlgItem(hwnd, buttonId) != nullptr;
 }
 
+bool StartProgram(const std::string& path, PROCESS_INFORMATION& pi) {
+    // Its standard handles, and so those of whatever it starts in turn (Wine's services among
+    // them), are the null device: a handle on the test runner's output pipe, kept by a process
+    // that outlives the test, would keep the runner waiting for the end of that output.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    Handle in(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                          nullptr));
+    Handle out(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                           0, nullptr));
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    const bool redirect = in.ok() && out.ok();
+    if (redirect) {
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = in.h;
+        si.hStdOutput = out.h;
+        si.hStdError = out.h;
+    }
+    std::string cmd = "\"" + path + "\"";
+    pi = PROCESS_INFORMATION{};
+    if (!CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, redirect, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    pi.hThread = nullptr;
+    return true;
+}
+
 // ---- The program under test ----------------------------------------------------------------
+
+namespace {
+
+// The programs of a test that crashes are ended too: no destructor runs then, and a program
+// left behind would stand in the next test's way.
+std::vector<Talmod*>& LivePrograms() {
+    static std::vector<Talmod*> live;
+    return live;
+}
+
+LONG WINAPI EndProgramsOnCrash(EXCEPTION_POINTERS*) {
+    for (Talmod* app : LivePrograms())
+        app->Kill();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
 
 Talmod::Talmod() : Talmod(Options{}) {}
 
-Talmod::Talmod(Options options) : options_(std::move(options)) {}
+Talmod::Talmod(Options options) : options_(std::move(options)) {
+    static const bool installed = (SetUnhandledExceptionFilter(EndProgramsOnCrash), true);
+    (void)installed;
+    LivePrograms().push_back(this);
+}
 
 Talmod::~Talmod() {
     Kill();
+    auto& live = LivePrograms();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 bool Talmod::Start(Millis timeout) {
     if (options_.deleteIni)
         DeleteFileA(IniPath().c_str());
-    std::string cmd = "\"" + options_.exe + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(options_.exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
+    if (!StartProgram(options_.exe, pi)) {
         std::fprintf(stderr, "driver: cannot start %s (error %lu)\n", options_.exe.c_str(), GetLastError());
         return false;
     }
-    CloseHandle(pi.hThread);
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;
     WaitForInputIdle(process_, static_cast<DWORD>(timeout.count()));

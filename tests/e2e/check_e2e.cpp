@@ -79,13 +79,8 @@ TEST(Check, ProgramAlreadyRunningIsNotStartedAgain) {
     app.KillOnExit(program);
     TerminateProcessesWithPath(program);
 
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + program + "\"";
-    ASSERT_TRUE(
-        CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
+    ASSERT_TRUE(StartProgram(program, pi));
     // Once its window is there the sample has loaded its libraries and runs its message loop.
     ASSERT_NE(SampleWindow(pi.dwProcessId), nullptr);
 
@@ -147,13 +142,8 @@ TEST(ProgramList, HoldsTheProgramsRunningAtStartOnly) {
     TerminateProcessesWithPath(before);
     TerminateProcessesWithPath(after);
     for (int i = 0; i < 2; ++i) {
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        std::string cmd = "\"" + before + "\"";
-        ASSERT_TRUE(CreateProcessA(before.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &si, &pi));
-        CloseHandle(pi.hThread);
+        ASSERT_TRUE(StartProgram(before, pi));
         CloseHandle(pi.hProcess);
     }
     ASSERT_TRUE(WaitFor([&] { return ProcessesWithPath(before).size() == 2; }));

@@ -38,13 +38,8 @@ TEST(Driver, PathsAreWindowsPaths) {
 TEST(Driver, FindsSnapshotsAndEndsAProcessByItsPath) {
     const std::string program = Sample("gui_sample.exe");
     TerminateProcessesWithPath(program);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + program + "\"";
-    ASSERT_TRUE(
-        CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
+    ASSERT_TRUE(StartProgram(program, pi));
     WaitForInputIdle(pi.hProcess, static_cast<DWORD>(kTimeout.count()));
 
     EXPECT_EQ(ProcessesWithPath(program), std::vector<DWORD>{pi.dwProcessId});
