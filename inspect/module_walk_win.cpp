@@ -48,6 +48,12 @@ constexpr DWORD kModuleFlags = TH32CS_SNAPMODULE;
 // ERROR_BAD_LENGTH means the module list changed while the snapshot was taken (a process that is
 // still loading); a new attempt usually succeeds.
 HANDLE ModuleSnapshot(uint32_t processId) {
+    // Id 0 would give a snapshot of our own process: the idle process that heads Windows'
+    // process list must not take TALMOD's path and modules.
+    if (processId == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
     HANDLE snapshot = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 8; ++attempt) {
         snapshot = CreateToolhelp32Snapshot(kModuleFlags, processId);
@@ -186,62 +192,6 @@ CivilDateTime LocalDateTime(const FILETIME& utc) {
     return t;
 }
 
-// The version API with the data of one file held for the three values a module's record needs.
-// Under Wine every GetFileVersionInfoSizeA and GetFileVersionInfoA maps the file anew, about a
-// millisecond each for a DLL that is not loaded in our own process; reading the data once per
-// module instead of once per value makes that cost a third. The lookup sees the same bytes.
-class HeldFileVersionApi : public VersionApi {
-  public:
-    explicit HeldFileVersionApi(VersionApi& system) : system_(system) {}
-
-    void Forget() {
-        path_.clear();
-        sized_ = false;
-        data_.clear();
-        haveData_ = false;
-    }
-
-    uint32_t InfoSize(const std::string& path) override {
-        if (!sized_ || path != path_) {
-            Forget();
-            size_ = system_.InfoSize(path);
-            path_ = path;
-            sized_ = true;
-        }
-        return size_;
-    }
-
-    bool Info(const std::string& path, uint32_t size, uint8_t* buffer) override {
-        if (haveData_ && path == path_ && size == data_.size()) {
-            // A fresh copy: VerQueryValueA writes into the spare half of the buffer it is given.
-            std::memcpy(buffer, data_.data(), size);
-            return true;
-        }
-        const bool ok = system_.Info(path, size, buffer);
-        if (ok && sized_ && path == path_ && size == size_) {
-            data_.assign(buffer, buffer + size);
-            haveData_ = true;
-        }
-        return ok;
-    }
-
-    bool Query(uint8_t* buffer,
-               uint32_t size,
-               const std::string& subBlock,
-               const uint8_t** value,
-               uint32_t* length) override {
-        return system_.Query(buffer, size, subBlock, value, length);
-    }
-
-  private:
-    VersionApi& system_;
-    std::string path_;
-    bool sized_ = false;
-    uint32_t size_ = 0;
-    std::vector<uint8_t> data_;
-    bool haveData_ = false;
-};
-
 class Win32InspectPlatform : public InspectPlatform {
   public:
     bool Processes(std::vector<ProcessInfo>& out) override {
@@ -320,15 +270,7 @@ class Win32InspectPlatform : public InspectPlatform {
                         std::string& fileVersion,
                         std::string& productName,
                         std::string& productVersion) override {
-        // The data is held only while one module's values are read, never from one walk to the next.
-        struct ForgetAtEnd {
-            HeldFileVersionApi& api;
-            ~ForgetAtEnd() { api.Forget(); }
-        } forget{heldApi_};
-        heldApi_.Forget();
-        fileVersion = lookup_.GetVersionValue(path, "FileVersion");
-        productName = lookup_.GetVersionValue(path, "ProductName");
-        productVersion = lookup_.GetVersionValue(path, "ProductVersion");
+        GetModuleVersionValues(path, fileVersion, productName, productVersion);
     }
 
     // Read afresh for every walk: the user may change the regional settings between checks.
@@ -339,9 +281,6 @@ class Win32InspectPlatform : public InspectPlatform {
 
   private:
     LocaleSettings locale_;
-    HeldFileVersionApi heldApi_{SystemVersionApi()};
-    // The walk's own lookup, with its cache of the last file and its key, over the held data.
-    VersionLookup lookup_{heldApi_};
 };
 
 }  // namespace

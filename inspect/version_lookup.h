@@ -48,5 +48,11 @@ private:
 VersionApi& SystemVersionApi();
 void EmptyVersionCache();
 std::string GetVersionValue(const std::string& path, const std::string& name);
+// The three values of a module's record through the same lookup, reading the file's version
+// data once for all three.
+void GetModuleVersionValues(const std::string& path,
+                            std::string& fileVersion,
+                            std::string& productName,
+                            std::string& productVersion);
 
 }  // namespace talmod
