@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "app/settings.h"
 
 #include "app/language.h"
@@ -12,18 +14,64 @@ namespace {
 // Named without a directory, so the profile functions keep it in the Windows directory.
 const char kProfileFile[] = "TALMOD.INI";
 
+#ifdef _WIN64
+// For a user without administrator rights Windows redirects a 32-bit program's writes to the
+// Windows directory into the user's VirtualStore, and it does so for 32-bit programs only. The
+// 64-bit edition uses that same copy where the 32-bit one made it, and where it cannot write
+// the Windows directory itself, so that both editions keep one settings file.
+std::string ResolveProfileFile() {
+    char local[MAX_PATH];
+    char windows[MAX_PATH];
+    const DWORD localLength = GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof local);
+    const UINT windowsLength = GetWindowsDirectoryA(windows, sizeof windows);
+    if (localLength == 0 || localLength >= sizeof local || windowsLength < 3 || windowsLength >= sizeof windows) {
+        return kProfileFile;
+    }
+    // C:\Windows keeps its path below the drive: %LOCALAPPDATA%\VirtualStore\Windows.
+    const std::string storeDir = std::string(local) + "\\VirtualStore" + (windows + 2);
+    const std::string store = storeDir + "\\" + kProfileFile;
+    if (GetFileAttributesA(store.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return store;
+    }
+    const std::string real = std::string(windows) + "\\" + kProfileFile;
+    HANDLE file = CreateFileA(real.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return kProfileFile;
+    }
+    // Create the store's folders one by one; those that exist already are fine.
+    for (size_t at = storeDir.find('\\', std::string(local).size() + 1); ; at = storeDir.find('\\', at + 1)) {
+        CreateDirectoryA(storeDir.substr(0, at).c_str(), nullptr);
+        if (at == std::string::npos) {
+            break;
+        }
+    }
+    return store;
+}
+
+const char* ProfileFile() {
+    static const std::string file = ResolveProfileFile();
+    return file.c_str();
+}
+#else
+const char* ProfileFile() {
+    return kProfileFile;
+}
+#endif
+
 }  // namespace
 
 std::string ReadSetting(const std::string& section, const std::string& key, const std::string& defaultValue) {
     char buffer[255];
     // Returns the characters copied, at most sizeof(buffer) - 1: longer values are cut.
     const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
-                                                  sizeof(buffer), kProfileFile);
+                                                  sizeof(buffer), ProfileFile());
     return std::string(buffer, length < sizeof(buffer) ? length : sizeof(buffer) - 1);
 }
 
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), kProfileFile);
+    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), ProfileFile());
 }
 
 std::string IniFileStore::Read(const std::string& section,

@@ -526,5 +526,40 @@ TEST(Settings, TheManifestRequestsNoExecutionLevel) {
     EXPECT_EQ(manifest.find("trustInfo"), std::string::npos) << manifest;
 }
 
+#ifdef _WIN64
+// The 64-bit edition shares the copy that Windows made of the 32-bit edition's file in the
+// user's VirtualStore (Windows redirects the Windows directory there for 32-bit programs
+// only): it reads that copy and writes its values back into it.
+TEST(Settings, The64BitEditionUsesThe32BitEditionsVirtualStoreCopy) {
+    char local[MAX_PATH];
+    char windows[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof local), 0u);
+    ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 2u);
+    const std::string store = std::string(local) + "\\VirtualStore";
+    const std::string storeDir = store + (windows + 2);
+    const std::string copy = storeDir + "\\TALMOD.INI";
+    CreateDirectoryA(store.c_str(), nullptr);
+    CreateDirectoryA(storeDir.c_str(), nullptr);
+    DeleteFileA(IniPath().c_str());
+    std::ofstream(copy, std::ios::binary) << "[Init]\r\nLanguage=2\r\n";
+    struct RemoveCopy {
+        std::string path;
+        ~RemoveCopy() { DeleteFileA(path.c_str()); }
+    } removeCopy{copy};
+
+    Talmod app(Talmod::Options{TalmodExe(), false});
+    ASSERT_TRUE(app.Start());
+    ExpectCaptions(app, kEnglish.window, kEnglish);
+    ASSERT_TRUE(app.Close());
+
+    // Everything went into the copy; the Windows directory got no file of its own.
+    EXPECT_EQ(GetFileAttributesA(IniPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    std::ifstream in(copy, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Language=2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Checksum=52"), std::string::npos) << text;
+}
+#endif
+
 }  // namespace
 }  // namespace talmod::e2e
