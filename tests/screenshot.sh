@@ -2,7 +2,7 @@
 # A picture of TALMOD's main window after a check, title bar included: TALMOD runs in Wine's
 # virtual desktop on a private Xvfb, driven by run_demo, which also leaves the copied list.
 #
-#   tests/screenshot.sh [BUILD_DIR [PNG [PROGRAM]]]
+#   [TALMOD_SHOT_INI=TEXT] tests/screenshot.sh [BUILD_DIR [PNG [PROGRAM]]]
 #
 # BUILD_DIR is a Windows build with talmod.exe, run_demo and the sample programs built
 # (default build/win32); PNG defaults to docs/main-window.png; PROGRAM (a Windows or Linux
@@ -37,7 +37,14 @@ trap cleanup EXIT
 
 talmod_start_xvfb
 export TALMOD_EXE=$exe
-args=(--fresh --list "$work/list.txt" --ready "$work/ready" --done "$work/done")
+# TALMOD_SHOT_INI, when set, is written as TALMOD.INI before the start (a language, a window
+# size); otherwise TALMOD starts without one.
+args=(--list "$work/list.txt" --ready "$work/ready" --done "$work/done")
+if [ -n "${TALMOD_SHOT_INI:-}" ]; then
+    printf '%s' "$TALMOD_SHOT_INI" >"$WINEPREFIX/drive_c/windows/TALMOD.INI"
+else
+    args+=(--fresh)
+fi
 [ -n "$program" ] && args+=("$program")
 wine explorer /desktop=talmod,1024x768 "$(winepath -w "$demo")" "${args[@]}" </dev/null >"$work/wine.log" 2>&1 &
 explorer_pid=$!
