@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "inspect/fingerprint.h"
+#include "inspect/test/test_locales.h"
 
 namespace talmod {
 namespace {
@@ -184,13 +185,7 @@ TEST(FillResultGrid, ConversionErrorStopsTheFillAtItsRow) {
 }
 
 TEST(FillResultGrid, GermanLocaleTexts) {
-    LocaleSettings german;
-    german.shortDatePattern = "dd.MM.yyyy";
-    german.dateSeparator = ".";
-    german.leadingZeroHours = true;
-    german.twelveHourClock = false;
-    german.amDesignator = "";
-    german.pmDesignator = "";
+    const LocaleSettings german = GermanPaddedLocale();
     ModuleList list;
     AddAll(list, {{"m.dll", "", "", "1", "2", 3, "02.01.2020", "13:00"}});
     GridModel grid = HeadedGrid();

@@ -8,21 +8,14 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "inspect/test/test_locales.h"
 #include "inspect/module_list.h"
 
 namespace talmod {
 namespace {
 
 LocaleSettings German() {
-    LocaleSettings s;
-    s.shortDatePattern = "dd.MM.yyyy";
-    s.dateSeparator = ".";
-    s.timeSeparator = ":";
-    s.leadingZeroHours = true;
-    s.twelveHourClock = false;
-    s.amDesignator = "";
-    s.pmDesignator = "";
-    return s;
+    return GermanPaddedLocale();
 }
 
 LocaleSettings American() {

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "inspect/test/test_locales.h"
 
 namespace talmod {
 namespace {
 
 LocaleSettings GermanPadded() {
-    LocaleSettings s;
-    s.shortDatePattern = "dd.MM.yyyy";
-    s.dateSeparator = ".";
-    s.timeSeparator = ":";
-    s.leadingZeroHours = true;
-    s.twelveHourClock = false;
-    s.amDesignator = "";
-    s.pmDesignator = "";
-    return s;
+    return GermanPaddedLocale();
 }
 
 LocaleSettings German() {
