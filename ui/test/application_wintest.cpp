@@ -76,5 +76,49 @@ TEST_F(ApplicationLoop, ClosingTheMainWindowEndsTheLoop) {
     Application::Instance().SetMainWindow(nullptr);
 }
 
+// The task bar shows the application's title: its button belongs to the application window,
+// which owns the main window, and an owned window without WS_EX_APPWINDOW has no button.
+TEST_F(ApplicationLoop, TheApplicationWindowCarriesTheTitleAndOwnsTheMainWindow) {
+    Application& app = Application::Instance();
+    app.SetTitle("QMR - TALMOD V3.0");
+    app.SetMainWindow(form_.Handle());
+    HWND handle = app.Handle();
+    ASSERT_NE(handle, nullptr);
+    char text[64] = {};
+    GetWindowTextA(handle, text, sizeof(text));
+    EXPECT_STREQ(text, "QMR - TALMOD V3.0");
+    EXPECT_TRUE(IsWindowVisible(handle)) << "a hidden window has no task-bar button";
+    EXPECT_EQ(GetParent(handle), nullptr);
+    EXPECT_EQ(GetWindow(handle, GW_OWNER), nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(handle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    RECT r{};
+    GetWindowRect(handle, &r);
+    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.bottom - r.top, 0);
+
+    EXPECT_EQ(GetWindow(form_.Handle(), GW_OWNER), handle);
+    EXPECT_EQ(GetWindowLongPtrA(form_.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    EXPECT_EQ(GetWindowLongPtrA(form_.Handle(), GWL_STYLE) & WS_CHILD, 0);
+
+    app.SetTitle("Other");
+    GetWindowTextA(handle, text, sizeof(text));
+    EXPECT_STREQ(text, "Other");
+
+    // From the task bar: minimising and restoring act on the main window, closing closes it.
+    form_.Show(SW_SHOWNORMAL);
+    SendMessageA(handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(form_.Handle()));
+    EXPECT_FALSE(IsIconic(handle));
+    SendMessageA(handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(form_.Handle()));
+    EXPECT_TRUE(IsWindowVisible(form_.Handle()));
+    PostMessageA(handle, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_FALSE(IsWindow(form_.Handle()));
+    EXPECT_FALSE(IsWindow(handle)) << "no button is left once the main window is gone";
+    EXPECT_EQ(app.Handle(), nullptr);
+    app.SetMainWindow(nullptr);
+}
+
 }  // namespace
 }  // namespace talmod::ui
