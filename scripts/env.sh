@@ -40,4 +40,8 @@ talmod_cleanup() {
     done
 }
 
-talmod_start_wine
+# Without a display the services would come up on a desktop that can never show a window;
+# talmod_start_xvfb starts them once the display is there.
+if [ -n "${DISPLAY:-}" ]; then
+    talmod_start_wine
+fi
