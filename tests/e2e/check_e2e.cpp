@@ -10,22 +10,6 @@
 namespace talmod::e2e {
 namespace {
 
-// The sample's main window, once it has one.
-HWND SampleWindow(DWORD pid) {
-    HWND found = nullptr;
-    WaitFor([&] {
-        for (HWND h = FindWindowExA(nullptr, nullptr, "TalmodE2eSample", nullptr); h;
-             h = FindWindowExA(nullptr, h, "TalmodE2eSample", nullptr)) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(h, &owner);
-            if (owner == pid)
-                found = h;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
-
 struct StartedCase {
     const char* sample;
     bool hasWindow;

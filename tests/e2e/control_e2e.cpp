@@ -17,24 +17,6 @@ const char* const kExtendedText =
     "dr\xFC"
     "cken Sie danach 'OK' um weiterzufahren";
 
-// The sample's top-level window, once it has one.
-HWND SampleWindow(const std::string& program) {
-    HWND found = nullptr;
-    WaitFor([&] {
-        for (DWORD pid : ProcessesWithPath(program)) {
-            for (HWND h = FindWindowExA(nullptr, nullptr, "TalmodE2eSample", nullptr); h;
-                 h = FindWindowExA(nullptr, h, "TalmodE2eSample", nullptr)) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(h, &owner);
-                if (owner == pid)
-                    found = h;
-            }
-        }
-        return found != nullptr;
-    });
-    return found;
-}
-
 // slow_sample takes a few seconds before it is ready for input, and the check waits for it.
 TEST(Running, SecondPressCancelsBeforeTheWalk) {
     const std::string program = Sample("slow_sample.exe");
@@ -157,7 +139,8 @@ TEST_P(ExtendedSearch, BoxWaitsWithTheWindowDisabled) {
     EXPECT_FALSE(app.MainEnabled()) << "the main window is disabled while the box waits";
     EXPECT_EQ(app.Caption(ids::kStartButton), kCancelCaption);
     // With the option the program is started in normal view, for the user to work with.
-    const HWND sample = SampleWindow(program);
+    const std::vector<DWORD> pids = ProcessesWithPath(program);
+    const HWND sample = pids.size() == 1 ? SampleWindow(pids[0]) : nullptr;
     ASSERT_NE(sample, nullptr);
     EXPECT_FALSE(IsIconic(sample));
 

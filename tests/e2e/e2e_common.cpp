@@ -75,4 +75,19 @@ void ExpectSampleLibraryRow(const Rows& rows) {
     EXPECT_EQ((*row)[kPath], Sample("e2e_sample.dll"));
 }
 
+HWND SampleWindow(DWORD pid) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        for (HWND h = FindWindowExA(nullptr, nullptr, "TalmodE2eSample", nullptr); h;
+             h = FindWindowExA(nullptr, h, "TalmodE2eSample", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            if (owner == pid)
+                found = h;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
 }  // namespace talmod::e2e

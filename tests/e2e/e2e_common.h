@@ -29,6 +29,10 @@ struct CloseWay {
 };
 extern const std::vector<CloseWay> kCloseWays;
 
+// The top-level window of the GUI sample running as process pid, once it has one; nullptr when
+// none appears in time.
+HWND SampleWindow(DWORD pid);
+
 // The row whose Name cell is name (ignoring case), or nullptr.
 const std::vector<std::string>* FindRow(const Rows& rows, const std::string& name);
 
