@@ -7,6 +7,7 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
     set_target_properties(bitness_sample PROPERTIES OUTPUT_NAME bitness_sample${TALMOD_BITS}
                           RUNTIME_OUTPUT_DIRECTORY ${bitness_fixture_dir})
     target_link_libraries(bitness_sample PRIVATE version)
+    target_include_directories(bitness_sample PRIVATE ${CMAKE_SOURCE_DIR})
     # The fixture libraries of this build's bitness, beside the sample, which loads them from there.
     foreach(dll verdll_twotrans verdll_notrans)
         add_custom_command(TARGET bitness_sample POST_BUILD

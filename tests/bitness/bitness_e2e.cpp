@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ids.h"
+#include "tests/bitness/version_text.h"
 #include "tests/e2e/e2e_common.h"
 #include "verdll_values.h"
 
@@ -90,30 +91,6 @@ WORD MachineOf(const std::string& path) {
     return machine;
 }
 
-// A value of the file's first translation; empty when there is none.
-std::string VersionString(const std::string& path, const std::string& name) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    if (size == 0)
-        return "";
-    std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data()))
-        return "";
-    WORD* translation = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                        &length) ||
-        length < 4)
-        return "";
-    char key[96];
-    std::snprintf(key, sizeof key, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1],
-                  name.c_str());
-    char* value = nullptr;
-    if (!VerQueryValueA(data.data(), key, reinterpret_cast<void**>(&value), &length) || length == 0)
-        return "";
-    return std::string(value, strnlen(value, length));
-}
-
 struct EditionCase {
     const char* label;
     std::string (*exe)();
@@ -133,16 +110,16 @@ TEST(Editions, EachIsBuiltForItsBitnessAndItsVersionResourceSaysWhichItIs) {
         const std::string exe = c.exe();
         EXPECT_EQ(Lower(FileNameOf(exe)), Lower(c.originalFilename));
         EXPECT_EQ(MachineOf(exe), c.machine);
-        EXPECT_EQ(Lower(VersionString(exe, "OriginalFilename")), Lower(c.originalFilename));
-        const std::string description = VersionString(exe, "FileDescription");
+        EXPECT_EQ(Lower(bitness::VersionText(exe, "OriginalFilename")), Lower(c.originalFilename));
+        const std::string description = bitness::VersionText(exe, "FileDescription");
         ASSERT_FALSE(description.empty());
         EXPECT_EQ(description.find("64-bit") != std::string::npos, c.namedSixtyFourBit) << description;
     }
     // One product in one version.
     for (const char* value : {"ProductName", "ProductVersion", "FileVersion"}) {
         SCOPED_TRACE(value);
-        EXPECT_FALSE(VersionString(Talmod32(), value).empty());
-        EXPECT_EQ(VersionString(Talmod32(), value), VersionString(Talmod64(), value));
+        EXPECT_FALSE(bitness::VersionText(Talmod32(), value).empty());
+        EXPECT_EQ(bitness::VersionText(Talmod32(), value), bitness::VersionText(Talmod64(), value));
     }
 }
 

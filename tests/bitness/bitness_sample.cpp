@@ -17,32 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/bitness/version_text.h"
+
 namespace {
 
 const char kClass[] = "TalmodBitnessSample";
 std::string reportPath;
-
-std::string VersionText(const std::string& path, const char* name) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    if (size == 0)
-        return "";
-    std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data()))
-        return "";
-    WORD* translation = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                        &length) ||
-        length < 4)
-        return "";
-    char key[80];
-    std::snprintf(key, sizeof key, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1], name);
-    char* value = nullptr;
-    if (!VerQueryValueA(data.data(), key, reinterpret_cast<void**>(&value), &length) || length == 0)
-        return "";
-    return std::string(value, strnlen(value, length));
-}
 
 std::string ModuleLine(const MODULEENTRY32& entry) {
     const std::string path = entry.szExePath;
@@ -60,6 +40,7 @@ std::string ModuleLine(const MODULEENTRY32& entry) {
                   static_cast<unsigned long>(identity.dwVolumeSerialNumber),
                   static_cast<unsigned long>(identity.nFileIndexHigh),
                   static_cast<unsigned long>(identity.nFileIndexLow));
+    using talmod::bitness::VersionText;
     return std::string(entry.szModule) + "\t" + path + "\t" + VersionText(path, "FileVersion") + "\t" +
            VersionText(path, "ProductName") + "\t" + numbers + "\r\n";
 }
