@@ -5,6 +5,7 @@
 
 #include "app/check_system.h"
 #include "base/errors.h"
+#include "base/scoped_handle_win.h"
 #include "inspect/module_walk.h"
 
 namespace talmod {
@@ -21,22 +22,6 @@ class FindHandle {
     }
     FindHandle(const FindHandle&) = delete;
     FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
-
-class OwnedHandle {
-  public:
-    explicit OwnedHandle(HANDLE h) : h_(h) {}
-    ~OwnedHandle() {
-        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(h_);
-        }
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
     HANDLE get() const { return h_; }
 
   private:
@@ -147,8 +132,8 @@ void CheckSystem::WaitUntilReady(uintptr_t started,
     if (started == 0) {
         return;
     }
-    OwnedHandle process(reinterpret_cast<HANDLE>(started));
-    HANDLE handle = process.get();
+    ScopedHandle process(reinterpret_cast<HANDLE>(started));
+    HANDLE handle = process.Get();
     const ULONGLONG begin = GetTickCount64();
     bool waitForIdle = true;
     int lastCount = -2;

@@ -9,30 +9,13 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/scoped_handle_win.h"
 #include "inspect/module_walk.h"
 #include "inspect/version_lookup.h"
 
 namespace talmod {
 
 namespace {
-
-class ScopedHandle {
-  public:
-    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-    ~ScopedHandle() {
-        if (Valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-    bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
 
 // The record's fixed-size text fields need not be NUL-terminated at their very end.
 std::string FieldText(const char* field, size_t capacity) {
