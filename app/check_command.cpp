@@ -50,12 +50,6 @@ std::string SixteenBitText(int languageCode) {
                : "This is a 16bit application please use TALMOD16.EXE to analyze the program!";
 }
 
-std::string SixtyFourBitText(int languageCode) {
-    return German(languageCode)
-               ? "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!"
-               : "This is a 64bit application please use TALMOD64.EXE to analyze the program!";
-}
-
 // Counts an activation for InProgress() until it returns, by any path.
 class ActivationScope {
   public:
@@ -147,7 +141,7 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
             walk = host_.WalkModules(host_.ProgramName(), list);
         }
         if (!CancelRequested && walk.otherBitness) {
-            host_.ShowMessageBox(SixtyFourBitText(language), "Info", kIconInformation);
+            host_.ShowMessageBox(OtherBitnessText(language, "TALMOD64.EXE"), "Info", kIconInformation);
         } else if (!CancelRequested && walk.is16Bit) {
             host_.ShowMessageBox(SixteenBitText(language), "Info", kIconInformation);
         } else {
@@ -162,6 +156,12 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
     host_.EnableFileMenu(true);
     host_.EnablePrintAndCopy();
     CancelRequested = false;
+}
+
+std::string OtherBitnessText(int languageCode, const std::string& edition) {
+    return German(languageCode)
+               ? "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit " + edition + "!"
+               : "This is a 64bit application please use " + edition + " to analyze the program!";
 }
 
 std::string DirectoryOf(const std::string& path) {

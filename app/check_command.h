@@ -76,6 +76,9 @@ private:
     int activations_ = 0;
 };
 
+// The answer for a program of the other bitness, naming the edition that can read it.
+std::string OtherBitnessText(int languageCode, const std::string& edition);
+
 // The characters before the last backslash of path; empty when there is none.
 std::string DirectoryOf(const std::string& path);
 

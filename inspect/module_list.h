@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "inspect/locale_format.h"
+
 namespace talmod {
 
 // One module of the walked process. Texts are single-byte ANSI, cut to their bounds.
@@ -26,6 +28,10 @@ struct ModuleRecord {
     int32_t Size = 0;
     std::string TimeText;
     std::string DateText;
+    // Not shown in the grid: whether the file search found the file, and its last-write time
+    // in UTC (two-second precision), for outputs that must not depend on the time zone.
+    bool FileFound = false;
+    CivilDateTime LastWriteUtc;
 };
 
 // The not-found marker for DateText and TimeText.

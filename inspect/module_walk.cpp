@@ -89,14 +89,47 @@ std::vector<std::string> ListRunningPrograms(InspectPlatform& platform) {
     return programs;
 }
 
+std::unique_ptr<ModuleRecord> MakeModuleRecord(InspectPlatform& platform, const ModuleInfo& module,
+                                               const LocaleSettings& locale) {
+    auto record = std::make_unique<ModuleRecord>();
+    record->ModuleName = CutTo(module.module, ModuleRecord::kModuleNameMax);
+    record->Path = CutTo(module.exePath, ModuleRecord::kPathMax);
+    // The full path, not the record's cut one, is looked up: a path of 256 to 259 characters
+    // would otherwise not find its own file.
+    std::string fileVersion, productName, productVersion;
+    platform.ModuleVersions(module.exePath, fileVersion, productName, productVersion);
+    record->FileVersion = CutTo(fileVersion, ModuleRecord::kFileVersionMax);
+    record->ProductName = CutTo(productName, ModuleRecord::kProductNameMax);
+    record->ProductVersion = CutTo(productVersion, ModuleRecord::kProductVersionMax);
+    FileFacts facts;
+    if (platform.FindFile(module.exePath, facts)) {
+        record->Size = facts.size;
+        record->TimeText = CutTo(FormatShortTime(locale, facts.lastWrite), ModuleRecord::kTimeTextMax);
+        record->DateText = CutTo(FormatShortDate(locale, facts.lastWrite), ModuleRecord::kDateTextMax);
+        record->FileFound = true;
+        record->LastWriteUtc = facts.lastWriteUtc;
+    } else {
+        record->Size = 0;
+        record->TimeText = kNotFound;
+        record->DateText = kNotFound;
+    }
+    return record;
+}
+
 WalkResult WalkModules(InspectPlatform& platform, const std::string& path, ModuleList& list) {
     list.Clear();
-    WalkResult result;
-
     uint32_t processId = 0;
     if (!FindFirstProcess(platform, path, processId)) {
-        return result;
+        return WalkResult();
     }
+    return WalkProcessModules(platform, processId, path, list);
+}
+
+WalkResult WalkProcessModules(InspectPlatform& platform, uint32_t processId, const std::string& path,
+                              ModuleList& list) {
+    list.Clear();
+    WalkResult result;
+    result.processId = processId;
     std::vector<ModuleInfo> modules;
     switch (platform.Modules(processId, modules)) {
         case SnapshotResult::Ok:
@@ -110,29 +143,12 @@ WalkResult WalkModules(InspectPlatform& platform, const std::string& path, Modul
 
     const LocaleSettings& locale = platform.Locale();
     for (const ModuleInfo& module : modules) {
-        auto record = std::make_unique<ModuleRecord>();
-        record->ModuleName = CutTo(module.module, ModuleRecord::kModuleNameMax);
-        record->Path = CutTo(module.exePath, ModuleRecord::kPathMax);
-        // The full path, not the record's cut one, is compared and looked up: a path of 256 to
-        // 259 characters would otherwise neither match the program nor find its own file.
+        // The full path is compared: a path of 256 to 259 characters would otherwise not match
+        // the program.
         if (SamePath(module.exePath, path)) {
             result.is16Bit = false;
         }
-        std::string fileVersion, productName, productVersion;
-        platform.ModuleVersions(module.exePath, fileVersion, productName, productVersion);
-        record->FileVersion = CutTo(fileVersion, ModuleRecord::kFileVersionMax);
-        record->ProductName = CutTo(productName, ModuleRecord::kProductNameMax);
-        record->ProductVersion = CutTo(productVersion, ModuleRecord::kProductVersionMax);
-        FileFacts facts;
-        if (platform.FindFile(module.exePath, facts)) {
-            record->Size = facts.size;
-            record->TimeText = CutTo(FormatShortTime(locale, facts.lastWrite), ModuleRecord::kTimeTextMax);
-            record->DateText = CutTo(FormatShortDate(locale, facts.lastWrite), ModuleRecord::kDateTextMax);
-        } else {
-            record->Size = 0;
-            record->TimeText = kNotFound;
-            record->DateText = kNotFound;
-        }
+        std::unique_ptr<ModuleRecord> record = MakeModuleRecord(platform, module, locale);
         std::string key = record->ModuleName;
         list.Add(key, std::move(record));
         if (CancelRequested) {

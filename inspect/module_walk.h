@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct ModuleInfo {
 struct FileFacts {
     int32_t size = 0;          // low 32 bits of the file size
     CivilDateTime lastWrite;   // local time
+    CivilDateTime lastWriteUtc = {};  // the same moment in UTC, also to the two-second precision
 };
 
 enum class SnapshotResult {
@@ -69,9 +71,20 @@ std::vector<std::string> ListRunningPrograms(InspectPlatform& platform);
 struct WalkResult {
     bool is16Bit = true;
     bool otherBitness = false;  // found, but a 64-bit process this build cannot read
+    uint32_t processId = 0;     // the process walked; 0 when none was found
 };
 
 WalkResult WalkModules(InspectPlatform& platform, const std::string& path, ModuleList& list);
+
+// The walk of one process already found: path is the program's, which decides is16Bit. The
+// second half of WalkModules, for callers that know the process by its id.
+WalkResult WalkProcessModules(InspectPlatform& platform, uint32_t processId, const std::string& path,
+                              ModuleList& list);
+
+// One module's record as the walk makes it: names cut to their bounds, the version values, the
+// file's size, date and time (or the not-found marker).
+std::unique_ptr<ModuleRecord> MakeModuleRecord(InspectPlatform& platform, const ModuleInfo& module,
+                                               const LocaleSettings& locale);
 
 // The real system (Windows builds only).
 InspectPlatform& SystemInspectPlatform();

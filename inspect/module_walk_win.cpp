@@ -175,6 +175,21 @@ CivilDateTime LocalDateTime(const FILETIME& utc) {
     return t;
 }
 
+CivilDateTime UtcDateTime(const FILETIME& utc) {
+    SYSTEMTIME parts;
+    if (!FileTimeToSystemTime(&utc, &parts)) {
+        throw ConversionError("Invalid argument to date encode");
+    }
+    CivilDateTime t;
+    t.year = parts.wYear;
+    t.month = parts.wMonth;
+    t.day = parts.wDay;
+    t.hour = parts.wHour;
+    t.minute = parts.wMinute;
+    t.second = parts.wSecond & ~1;
+    return t;
+}
+
 class Win32InspectPlatform : public InspectPlatform {
   public:
     bool Processes(std::vector<ProcessInfo>& out) override {
@@ -242,6 +257,7 @@ class Win32InspectPlatform : public InspectPlatform {
         FindClose(search);
         facts.size = static_cast<int32_t>(data.nFileSizeLow);
         facts.lastWrite = LocalDateTime(data.ftLastWriteTime);
+        facts.lastWriteUtc = UtcDateTime(data.ftLastWriteTime);
         return true;
     }
 
