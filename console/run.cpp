@@ -127,7 +127,7 @@ class ConsoleHost final : public CheckHost {
     bool FindRunningProcess(const std::string& path) override {
         return pid_ != 0 || talmod::FindRunningProcess(system_.Platform(), path);
     }
-    void SetCurrentDirectory(const std::string& dir) override { system_.SetCurrentDirectory(dir); }
+    void SetCurrentDirectory(const std::string& dir) override { system_.ChangeDirectory(dir); }
     uintptr_t StartProgram(const std::string& path, int showMode) override {
         if (noStart_) {
             // Stops the check before the walk, as a cancel would; the message decides the status.
@@ -326,7 +326,7 @@ class Runner {
     int Run(const std::vector<std::string>& args) {
         options_ = ParseArguments(args);
         if (options_.help) {
-            system_.WriteOut(UsageText());
+            system_.WriteOut(UsageText(), false);
             return kExitDone;
         }
         language_ = options_.languageCode != 0 ? options_.languageCode : (system_.IniLanguage() == 2 ? 2 : 1);
@@ -370,7 +370,7 @@ class Runner {
     bool ReadBaselineFile() {
         const std::string path = system_.FullPath(options_.baseline);
         std::string content, error;
-        if (!system_.ReadFile(path, content, error)) {
+        if (!system_.ReadFileContent(path, content, error)) {
             Error("talmodc: cannot read the baseline '" + options_.baseline + "': " + error);
             return false;
         }
@@ -386,11 +386,11 @@ class Runner {
 
     bool Emit(const std::string& text) {
         if (options_.outFile.empty()) {
-            system_.WriteOut(text);
+            system_.WriteOut(text, options_.format == Format::Json && options_.baseline.empty());
             return true;
         }
         std::string error;
-        if (!system_.ReplaceFile(options_.outFile, text, error)) {
+        if (!system_.ReplaceFileContent(options_.outFile, text, error)) {
             Error("talmodc: cannot write '" + options_.outFile + "': " + error);
             return false;
         }

@@ -40,20 +40,21 @@ class ConsoleSystem {
 
     // The check's system side, as the window edition has it.
     virtual bool FileExists(const std::string& path) = 0;
-    virtual void SetCurrentDirectory(const std::string& dir) = 0;
+    virtual void ChangeDirectory(const std::string& dir) = 0;
     virtual uintptr_t StartProgram(const std::string& path, int showMode) = 0;
     virtual uint32_t ProcessIdOf(uintptr_t started) = 0;
     // The ready wait with its cap (capSeconds < 0: the window edition's); tick runs all along.
     virtual void WaitUntilReady(uintptr_t started, double capSeconds, const std::function<void()>& tick) = 0;
 
-    // Files: false with a reason in error when it fails. ReplaceFile writes beside the file
+    // Files: false with a reason in error when it fails. ReplaceFileContent writes beside the file
     // and renames it over the old one, so that readers see the old file or the whole new one.
-    virtual bool ReadFile(const std::string& path, std::string& content, std::string& error) = 0;
-    virtual bool ReplaceFile(const std::string& path, const std::string& content, std::string& error) = 0;
+    virtual bool ReadFileContent(const std::string& path, std::string& content, std::string& error) = 0;
+    virtual bool ReplaceFileContent(const std::string& path, const std::string& content, std::string& error) = 0;
     // The SHA-256 of a file's content in lower-case hex; false when it cannot be read.
     virtual bool FileSha256(const std::string& path, std::string& hex) = 0;
 
-    virtual void WriteOut(const std::string& bytes) = 0;
+    // utf8: the bytes are UTF-8 (json), else ANSI; a console shows either right.
+    virtual void WriteOut(const std::string& bytes, bool utf8) = 0;
     virtual void WriteErr(const std::string& bytes) = 0;
     // Whether standard error is a console (not redirected); only then is there a progress line.
     virtual bool ErrIsConsole() = 0;
