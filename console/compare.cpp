@@ -268,7 +268,9 @@ void AddChanged(const CompareRow& now, const CompareRow& before, const std::set<
         }
         const std::string& old = before.cells[compared.cell];
         const std::string& current = now.cells[compared.cell];
-        if (old != current) {
+        // Windows names files without regard to letter case: C:\Windows is C:\windows.
+        const bool same = compared.cell == kPath ? Folded(old) == Folded(current) : old == current;
+        if (!same) {
             columns += std::string("\t") + ColumnName(compared.column) + ": " + old + " -> " + current;
         }
     }
