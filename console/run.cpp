@@ -123,7 +123,9 @@ class ConsoleHost final : public CheckHost {
     int MessageBoxNoOwner(const std::string&, const std::string&, unsigned) override { return 1; }  // IDOK
     void ProcessMessages() override {}
 
-    bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+    // A process that runs has its file, also where a 32-bit program cannot see it (a 64-bit
+    // program in the system folder, which the file system redirects).
+    bool FileExists(const std::string& path) override { return pid_ != 0 || system_.FileExists(path); }
     bool FindRunningProcess(const std::string& path) override {
         return pid_ != 0 || talmod::FindRunningProcess(system_.Platform(), path);
     }

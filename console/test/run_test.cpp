@@ -130,6 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
                         };
                     },
                     kExitOtherBitness, "This is a 64bit application please use TALMODC64.EXE to analyze the program!"},
+        // Its file is not looked for: a 32-bit program cannot see a 64-bit one's in the system folder.
+        FailureCase{"OtherBitnessById", {"--lang", "en", "--pid", "60"},
+                    [](FakeSystem& s) {
+                        s.platform.AddProcess(60, "C:\\windows\\system32\\services.exe", {});
+                        s.platform.snapshotResults[60] = SnapshotResult::OtherBitness;
+                    },
+                    kExitOtherBitness, "please use TALMODC64.EXE"},
         FailureCase{"NoSuchProcess", {"--lang", "en", "--pid", "77"}, nullptr, kExitProgram,
                     "There is no process with the id 77!"},
         FailureCase{"UnreadableBaseline", {"--compare", "C:\\lists\\none.tsv", kProgram}, nullptr, kExitUsage,
