@@ -117,6 +117,14 @@ int Win32ConsoleSystem::CurrentYear() {
 }
 
 int Win32ConsoleSystem::IniLanguage() {
+    // Wine's 64-bit profile functions were seen to create an empty TALMOD.INI when reading one
+    // that is not there; the console edition must leave the Windows directory as it found it.
+    char windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH ||
+        GetFileAttributesA((std::string(windows, length) + "\\TALMOD.INI").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return 1;
+    }
     return LenientInteger(ReadSetting("Init", "Language", "1"));
 }
 
