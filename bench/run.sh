@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the module walk's benchmark (if needed) and runs it under Wine; prints its figures.
 #   bash bench/run.sh [32|64] [MODULES [ROUNDS]]
+# The console edition has its own: bench/run_console.sh.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
