@@ -206,6 +206,17 @@ bool Win32ConsoleSystem::ReadFileContent(const std::string& path, std::string& c
 }
 
 bool Win32ConsoleSystem::ReplaceFileContent(const std::string& path, const std::string& content, std::string& error) {
+    // Windows refuses to replace a read-only file, Wine was seen to do it: asked first, so that
+    // both leave it alone.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = "it is a folder";
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        error = "the file is read-only";
+        return false;
+    }
     // Beside the file, so that the rename stays on its volume and replaces it in one step.
     const std::string temporary = path + ".talmodc-" + std::to_string(GetCurrentProcessId()) + ".tmp";
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
