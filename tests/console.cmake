@@ -27,8 +27,14 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING AND TARGET talmodc)
 
     add_custom_target(console_fixtures ALL DEPENDS watchhost watch_plugin changed_sample talmodc)
 
+    # The 64-bit edition also reads the 32-bit build's host.
+    set(other_host "")
+    if(TALMOD_BITS EQUAL 64 AND TALMOD_WIN32_BUILD)
+        set(other_host --modhost32 ${TALMOD_WIN32_BUILD}/fixtures/modhost.exe
+            --sample-dll32 ${TALMOD_WIN32_BUILD}/e2e_fixtures/e2e_sample.dll)
+    endif()
     set(test console_cli${TALMOD_BITS})
-    add_test(NAME ${test} COMMAND python3 ${console_src}/console_cli_test.py
+    add_test(NAME ${test} COMMAND python3 ${console_src}/console_cli_test.py ${other_host}
         --talmodc $<TARGET_FILE:talmodc>
         --bits ${TALMOD_BITS}
         --modhost $<TARGET_FILE:modhost>

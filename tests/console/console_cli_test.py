@@ -46,6 +46,10 @@ def wait_for(condition, timeout=WAIT_TIMEOUT, what="a condition"):
         time.sleep(0.05)
 
 
+class Skipped(Exception):
+    pass
+
+
 class Result:
     def __init__(self, status, out, err):
         self.status = status
@@ -137,6 +141,8 @@ class Suite:
             function()
             self.passed += 1
             print("PASS", name, flush=True)
+        except Skipped as reason:
+            print("SKIP", name + ":", reason, flush=True)
         except Exception:  # every failure is reported and the next case runs
             self.failed.append(name)
             print("FAIL", name, flush=True)
@@ -268,6 +274,18 @@ class Suite:
         assert host["unloaded"] is False and host["firstSeen"] == 0, host
         assert host["lastSeen"] >= 7.5, host
 
+    def test_the_64bit_edition_reads_a_32bit_program(self):
+        if not self.args.modhost32:
+            raise Skipped("the 32-bit edition reads 32-bit programs only (status 4 is tested)")
+        process, pid = self.start_host(self.args.modhost32, dos(self.args.sample_dll32))
+        rows = self.modules_when_loaded(pid, "e2e_sample.dll").rows()
+        sample = next(row for row in rows[1:] if row[0].lower() == "e2e_sample.dll")
+        assert sample[2] == dos(self.args.sample_dll32) and sample[3] == "4.3.2.1", sample
+        assert sample[4] == str(os.path.getsize(self.args.sample_dll32)), sample
+        document = json.loads(self.talmodc("--pid", str(pid), "--format", "json").out.decode("utf-8"))
+        assert document["bitness"] == 32, document["bitness"]
+        assert len(document["modules"]) == len(rows) - 1
+
     def test_watch_adds_a_ninth_column_to_tsv(self):
         pid, _ = self.sample_host()
         result = self.talmodc("--pid", str(pid), "--watch", "0.3", "--lang", "de")
@@ -380,6 +398,8 @@ def main():
                    "quit-sample", "work"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--bits", type=int, required=True)
+    parser.add_argument("--modhost32", help="the 32-bit build's modhost, for the 64-bit edition")
+    parser.add_argument("--sample-dll32")
     parser.add_argument("cases", nargs="*", help="names of the cases to run (default: all)")
     args = parser.parse_args()
     suite = Suite(args)
