@@ -17,8 +17,9 @@
 namespace talmod {
 
 // Everything the check command touches: the main window's controls and the system. TForm1
-// implements it over Win32; the tests implement it with a scripted fake, so that re-entry
-// through the message rounds is deterministic.
+// implements it over Win32, the console edition without a window (console/run.cpp); the tests
+// implement it with a scripted fake, so that re-entry through the message rounds is
+// deterministic.
 class CheckHost {
 public:
     virtual ~CheckHost() = default;

@@ -5,7 +5,9 @@
 namespace talmod::console {
 
 std::string WatchLog::Key(const ModuleInfo& module) {
-    std::string key = module.exePath.empty() ? "|" + module.module : module.exePath;
+    // Cut as the record's path is, so that a walked record and a snapshot's entry of one file
+    // give the same key also for a path over the bound.
+    std::string key = module.exePath.empty() ? "|" + module.module : CutTo(module.exePath, ModuleRecord::kPathMax);
     for (char& c : key) {
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');

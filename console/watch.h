@@ -26,7 +26,8 @@ class WatchLog {
     // Loaded at some round and missing from the last one.
     bool Unloaded(const Entry& entry) const { return entry.lastSeen < lastRound_; }
 
-    // The identity of a module: its path with ASCII letters folded, or its name when it has none.
+    // The identity of a module: its path (to the record's bound) with ASCII letters folded, or its
+    // name when it has none.
     static std::string Key(const ModuleInfo& module);
 
   private:

@@ -28,5 +28,13 @@ TEST(WatchLog, KeepsFirstAndLastSightingPerFileAndMarksWhatWentAway) {
     EXPECT_DOUBLE_EQ(log.Entries()[2].firstSeen, 0.05);
 }
 
+TEST(WatchLog, APathOverTheRecordsBoundIsTheSameFileAsItsRecord) {
+    WatchLog log;
+    const std::string longPath = "C:\\" + std::string(270, 'd') + "\\x.dll";
+    log.Round(0, {{"x.dll", CutTo(longPath, ModuleRecord::kPathMax)}});
+    EXPECT_TRUE(log.Round(0.05, {{"x.dll", longPath}}).empty());
+    EXPECT_FALSE(log.Unloaded(log.Entries()[0]));
+}
+
 }  // namespace
 }  // namespace talmod::console
