@@ -19,44 +19,15 @@
 
 namespace {
 
-using talmod::console::ConsoleSystem;
-
 // The real system with the standard streams discarded.
-class QuietSystem final : public ConsoleSystem {
+class QuietSystem final : public talmod::console::Win32ConsoleSystem {
   public:
-    talmod::InspectPlatform& Platform() override { return real_.Platform(); }
-    talmod::console::TextCodec& Codec() override { return real_.Codec(); }
-    int CurrentYear() override { return real_.CurrentYear(); }
-    int IniLanguage() override { return real_.IniLanguage(); }
-    int Bitness(uint32_t processId) override { return real_.Bitness(processId); }
-    int OwnBitness() override { return real_.OwnBitness(); }
-    std::string FullPath(const std::string& path) override { return real_.FullPath(path); }
-    bool FileExists(const std::string& path) override { return real_.FileExists(path); }
-    void ChangeDirectory(const std::string& dir) override { real_.ChangeDirectory(dir); }
-    uintptr_t StartProgram(const std::string& path, int showMode) override { return real_.StartProgram(path, showMode); }
-    uint32_t ProcessIdOf(uintptr_t started) override { return real_.ProcessIdOf(started); }
-    void WaitUntilReady(uintptr_t started, double cap, const std::function<void()>& tick) override {
-        real_.WaitUntilReady(started, cap, tick);
-    }
-    bool ReadFileContent(const std::string& path, std::string& content, std::string& error) override {
-        return real_.ReadFileContent(path, content, error);
-    }
-    bool ReplaceFileContent(const std::string& path, const std::string& content, std::string& error) override {
-        return real_.ReplaceFileContent(path, content, error);
-    }
-    bool FileSha256(const std::string& path, std::string& hex) override { return real_.FileSha256(path, hex); }
     void WriteOut(const std::string& bytes, bool) override { outBytes += bytes.size(); }
     void WriteErr(const std::string& bytes) override { errBytes += bytes.size(); }
     bool ErrIsConsole() override { return false; }
-    double Seconds() override { return real_.Seconds(); }
-    void SleepUntil(double seconds) override { real_.SleepUntil(seconds); }
-    talmod::CivilDateTime UtcNow() override { return real_.UtcNow(); }
 
     size_t outBytes = 0;
     size_t errBytes = 0;
-
-  private:
-    talmod::console::Win32ConsoleSystem real_;
 };
 
 struct Figures {

@@ -13,7 +13,7 @@ class AnsiCodec final : public TextCodec {
 };
 
 // The console edition's system over Win32.
-class Win32ConsoleSystem final : public ConsoleSystem {
+class Win32ConsoleSystem : public ConsoleSystem {
   public:
     Win32ConsoleSystem();
 
