@@ -391,7 +391,10 @@ TEST_F(ModuleWalkSystemTest, FindsARunningProgramByItsPath) {
     EXPECT_NE(FindRecord(list, exe), nullptr);
 }
 
-TEST_F(ModuleWalkSystemTest, MatchesNonAsciiLettersOnlyInTheirOwnCase) {
+// The file system folds the case of non-ASCII letters as well: the other case names the same
+// folder, and the identity the lookup compares is the one the system resolves it to. Another
+// letter is another folder.
+TEST_F(ModuleWalkSystemTest, NonAsciiLettersMatchInEitherCaseOfTheSameFolder) {
     TempDir dir;
     if (!CreateDirectoryA((dir / "walk_\xE4").c_str(), nullptr)) {
         // Wine writes file names in the Unix locale's character set; without a UTF-8 one (LANG=C,
@@ -400,18 +403,22 @@ TEST_F(ModuleWalkSystemTest, MatchesNonAsciiLettersOnlyInTheirOwnCase) {
     }
     const std::string exe = dir / "walk_\xE4\\modhost.exe";
     const std::string otherCase = dir / "walk_\xC4\\modhost.exe";
+    const std::string otherLetter = dir / "walk_\xF6\\modhost.exe";
     ASSERT_TRUE(Copy(Fixture("modhost.exe"), exe));
     Host host(exe, {Fixture("verdll_none.dll")});
     ASSERT_READY(host);
 
     EXPECT_TRUE(FindRunningProcess(platform, exe));
-    EXPECT_FALSE(FindRunningProcess(platform, otherCase));
+    EXPECT_TRUE(FindRunningProcess(platform, otherCase));
+    EXPECT_FALSE(FindRunningProcess(platform, otherLetter));
 
-    WalkResult result = WalkModules(platform, exe, list);
-    EXPECT_FALSE(result.is16Bit);
-    EXPECT_NE(FindRecord(list, Fixture("verdll_none.dll")), nullptr);
+    for (const std::string& typed : {exe, otherCase}) {
+        WalkResult result = WalkModules(platform, typed, list);
+        EXPECT_FALSE(result.is16Bit) << typed;
+        EXPECT_NE(FindRecord(list, Fixture("verdll_none.dll")), nullptr) << typed;
+    }
 
-    result = WalkModules(platform, otherCase, list);
+    const WalkResult result = WalkModules(platform, otherLetter, list);
     EXPECT_TRUE(result.is16Bit);
     EXPECT_EQ(list.Count(), 0u);
 }
