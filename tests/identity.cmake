@@ -1,0 +1,22 @@
+# The real program on paths typed in every form, on libraries of one name from two folders and on
+# libraries in folders whose names the ANSI code page cannot spell: identity_host.exe loads what
+# the test lists for it.
+if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
+    set(identity_fixture_dir ${CMAKE_BINARY_DIR}/identity_fixtures)
+    add_executable(identity_host WIN32 ${CMAKE_SOURCE_DIR}/tests/identity/identity_host.cpp)
+    set_target_properties(identity_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${identity_fixture_dir})
+
+    set(test identity_e2e${TALMOD_BITS})
+    add_executable(${test} ${CMAKE_SOURCE_DIR}/tests/identity/identity_e2e.cpp
+                   ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_common.cpp)
+    target_include_directories(${test} PRIVATE ${CMAKE_SOURCE_DIR}/inspect/fixtures)
+    target_link_libraries(${test} PRIVATE talmod_driver GTest::gtest_main)
+    target_compile_definitions(${test} PRIVATE
+        "IDENTITY_HOST_EXE=\"$<TARGET_FILE:identity_host>\""
+        "SAMPLE_DLL=\"$<TARGET_FILE:e2e_sample>\""
+        "VERDLL_DLL=\"$<TARGET_FILE:verdll_twotrans>\"")
+    add_dependencies(${test} identity_host e2e_fixtures talmod_fixtures)
+    add_test(NAME ${test} COMMAND ${test})
+    # Windows, the clipboard and TALMOD.INI are shared by everything on the desktop.
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK desktop TIMEOUT 600)
+endif()
