@@ -207,7 +207,11 @@ bool IsWow64Target(uint32_t processId) {
 // (from ProcessWow64Information), its loader data and the load-order list of
 // LDR_DATA_TABLE_ENTRY32, every field read with ReadProcessMemory.
 namespace peb32 {
+constexpr ULONG kProcessBasicInformation = 0;
 constexpr ULONG kProcessWow64Information = 26;
+constexpr ULONG64 kPeb64ImageBaseOffset = 0x10;  // PEB.ImageBaseAddress, 64-bit layout
+constexpr ULONG64 kPeb32ImageBaseOffset = 0x08;  // PEB32.ImageBaseAddress
+constexpr ULONG64 kWinePeb32Offset = 0x1000;     // Wine's 32-bit PEB behind the 64-bit one
 constexpr ULONG64 kLdrOffset = 0x0C;         // PEB32.Ldr
 constexpr ULONG64 kLoadOrderOffset = 0x0C;   // PEB_LDR_DATA32.InLoadOrderModuleList
 constexpr size_t kEntrySize = 0x34;          // LDR_DATA_TABLE_ENTRY32 up to BaseDllName
@@ -258,6 +262,20 @@ Read LoaderList(HANDLE process, std::vector<ModuleInfo>& out) {
     if (!query || query(process, kProcessWow64Information, &pebAddress, sizeof pebAddress, nullptr) != 0 ||
         pebAddress == 0) {
         return Read::Failed;
+    }
+    if (pebAddress == 1) {
+        // Wine 8 answers only whether the process is a WOW64 one; its 32-bit PEB lies one page
+        // behind the 64-bit one. Taken only when both name the same image base.
+        ULONG_PTR basic[6] = {0, 0, 0, 0, 0, 0};  // PROCESS_BASIC_INFORMATION
+        ULONG64 imageBase64 = 0;
+        DWORD imageBase32 = 0;
+        if (query(process, kProcessBasicInformation, basic, sizeof basic, nullptr) != 0 || basic[1] == 0 ||
+            !ReadAt(process, basic[1] + kPeb64ImageBaseOffset, imageBase64) ||
+            !ReadAt(process, basic[1] + kWinePeb32Offset + kPeb32ImageBaseOffset, imageBase32) ||
+            imageBase64 == 0 || imageBase64 != imageBase32) {
+            return Read::Failed;
+        }
+        pebAddress = basic[1] + kWinePeb32Offset;
     }
     DWORD ldr = 0;
     if (!ReadAt(process, pebAddress + kLdrOffset, ldr) || ldr == 0) {
