@@ -15,6 +15,13 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
         "IDENTITY_HOST_EXE=\"$<TARGET_FILE:identity_host>\""
         "SAMPLE_DLL=\"$<TARGET_FILE:e2e_sample>\""
         "VERDLL_DLL=\"$<TARGET_FILE:verdll_twotrans>\"")
+    if(TALMOD_BITS EQUAL 64 AND TALMOD_WIN32_BUILD)
+        # The 32-bit build's host and libraries too: talmod64 on a 32-bit process.
+        target_compile_definitions(${test} PRIVATE
+            "IDENTITY_HOST32_EXE=\"${TALMOD_WIN32_BUILD}/identity_fixtures/identity_host.exe\""
+            "SAMPLE32_DLL=\"${TALMOD_WIN32_BUILD}/e2e_fixtures/e2e_sample.dll\""
+            "VERDLL32_DLL=\"${TALMOD_WIN32_BUILD}/fixtures/verdll_twotrans.dll\"")
+    endif()
     add_dependencies(${test} identity_host e2e_fixtures talmod_fixtures)
     add_test(NAME ${test} COMMAND ${test})
     # Windows, the clipboard and TALMOD.INI are shared by everything on the desktop.

@@ -141,11 +141,12 @@ std::string FileSizeText(const std::wstring& file) {
 // identity_host.exe in the folder given, with the list of libraries it is to load beside it.
 ::testing::AssertionResult MakeHost(const Folder& folder,
                                     const std::wstring& exe,
-                                    const std::vector<std::wstring>& libraries) {
+                                    const std::vector<std::wstring>& libraries,
+                                    const char* hostExe = IDENTITY_HOST_EXE) {
     if (!folder.MakeFolders(exe)) {
         return ::testing::AssertionFailure() << "cannot make the folders of " << Utf8(exe);
     }
-    ::testing::AssertionResult copied = CopyInto(IDENTITY_HOST_EXE, folder / exe);
+    ::testing::AssertionResult copied = CopyInto(hostExe, folder / exe);
     if (!copied) {
         return copied;
     }
@@ -188,6 +189,26 @@ std::vector<const std::vector<std::string>*> RowsNamed(const Rows& rows, const s
     }
     return found;
 }
+
+// The libraries' host and the libraries it loads, of this build's bitness and, in the 64-bit
+// build, of the 32-bit one: talmod64 reads a 32-bit process's modules from its loader list.
+struct HostKind {
+    const char* name;
+    const char* exe;
+    const char* sampleDll;
+    const char* verDll;
+    bool ownBitness;  // the test can take the host's module snapshot itself
+};
+
+std::vector<HostKind> HostKinds() {
+    std::vector<HostKind> kinds = {{"OwnBitness", IDENTITY_HOST_EXE, SAMPLE_DLL, VERDLL_DLL, true}};
+#ifdef IDENTITY_HOST32_EXE
+    kinds.push_back({"Host32", IDENTITY_HOST32_EXE, SAMPLE32_DLL, VERDLL32_DLL, false});
+#endif
+    return kinds;
+}
+
+class IdentityHosts : public ::testing::TestWithParam<HostKind> {};
 
 // A check that ran to its end without a box.
 #define EXPECT_CHECKED(end)                                                                          \
@@ -290,13 +311,13 @@ TEST(Identity, System32NamesTheRunning32BitNotepadInThe32BitEdition) {
 
 // One file is one row: two libraries of one name from two folders are both listed in every
 // check, the same way each time.
-TEST(Identity, TwoLibrariesOfOneNameFromTwoFoldersStayInEveryCheck) {
+TEST_P(IdentityHosts, TwoLibrariesOfOneNameFromTwoFoldersStayInEveryCheck) {
     Folder folder;
     const std::wstring exe = L"two\\identity_host.exe";
-    ASSERT_TRUE(MakeHost(folder, exe, {L"a\\winterop.dll", L"b\\winterop.dll"}));
+    ASSERT_TRUE(MakeHost(folder, exe, {L"a\\winterop.dll", L"b\\winterop.dll"}, GetParam().exe));
     ASSERT_TRUE(folder.MakeFolders(L"two\\a\\x") && folder.MakeFolders(L"two\\b\\x"));
-    ASSERT_TRUE(CopyInto(SAMPLE_DLL, folder / L"two\\a\\winterop.dll"));
-    ASSERT_TRUE(CopyInto(VERDLL_DLL, folder / L"two\\b\\winterop.dll"));
+    ASSERT_TRUE(CopyInto(GetParam().sampleDll, folder / L"two\\a\\winterop.dll"));
+    ASSERT_TRUE(CopyInto(GetParam().verDll, folder / L"two\\b\\winterop.dll"));
     const std::string program = Ansi(folder / exe);
 
     Talmod app;
@@ -324,16 +345,20 @@ TEST(Identity, TwoLibrariesOfOneNameFromTwoFoldersStayInEveryCheck) {
         EXPECT_EQ((*both[1])[kSize], FileSizeText(folder / L"two\\b\\winterop.dll"));
         EXPECT_EQ((*both[1])[kVersion], VERDLL_TWOTRANS_FILEVERSION);
 
-        // Every module of the process's own snapshot, by name and path, exactly once.
-        std::map<std::pair<std::string, std::string>, int> listed;
-        for (size_t i = 1; i < rows.size(); ++i) {
-            ++listed[{AsciiUpper(rows[i][kName]), AsciiUpper(rows[i][kPath])}];
+        // Every module of the process's own snapshot, by name and path, exactly once (a snapshot
+        // the test can take of a process of its own bitness only).
+        if (GetParam().ownBitness) {
+            const std::vector<ModuleInfo> snapshot = SnapshotModulesWhenSettled(pids[0]);
+            std::map<std::pair<std::string, std::string>, int> listed;
+            for (size_t i = 1; i < rows.size(); ++i) {
+                ++listed[{AsciiUpper(rows[i][kName]), AsciiUpper(rows[i][kPath])}];
+            }
+            std::map<std::pair<std::string, std::string>, int> loaded;
+            for (const ModuleInfo& m : snapshot) {
+                ++loaded[{AsciiUpper(m.name), AsciiUpper(m.path)}];
+            }
+            EXPECT_EQ(listed, loaded);
         }
-        std::map<std::pair<std::string, std::string>, int> loaded;
-        for (const ModuleInfo& m : SnapshotModulesWhenSettled(pids[0])) {
-            ++loaded[{AsciiUpper(m.name), AsciiUpper(m.path)}];
-        }
-        EXPECT_EQ(listed, loaded);
     }
 }
 
@@ -341,7 +366,7 @@ TEST(Identity, TwoLibrariesOfOneNameFromTwoFoldersStayInEveryCheck) {
 // sibling of the same length (which a search for the ANSI text, "?" being a wildcard, could take):
 // its row shows its own file's size, date, time and Check, the same as a copy of it in a plain
 // folder, and keeps the "?" of its ANSI text.
-TEST(Identity, ALibraryWithANonAnsiNameShowsItsOwnFile) {
+TEST_P(IdentityHosts, ALibraryWithANonAnsiNameShowsItsOwnFile) {
     Folder folder;
     struct Case {
         const wchar_t* library;  // loaded
@@ -360,9 +385,9 @@ TEST(Identity, ALibraryWithANonAnsiNameShowsItsOwnFile) {
                 GTEST_SKIP() << "the file system cannot hold a Cyrillic name here (error " << GetLastError() << ")";
             }
         }
-        ASSERT_TRUE(CopyInto(VERDLL_DLL, folder / c.library));
-        ASSERT_TRUE(CopyInto(VERDLL_DLL, folder / c.twin));
-        ASSERT_TRUE(CopyInto(SAMPLE_DLL, folder / c.sibling));
+        ASSERT_TRUE(CopyInto(GetParam().verDll, folder / c.library));
+        ASSERT_TRUE(CopyInto(GetParam().verDll, folder / c.twin));
+        ASSERT_TRUE(CopyInto(GetParam().sampleDll, folder / c.sibling));
         ASSERT_TRUE(SetWriteTime(folder / c.library, 2024, 3, 5, 10, 20));
         ASSERT_TRUE(SetWriteTime(folder / c.twin, 2024, 3, 5, 10, 20));
         ASSERT_TRUE(SetWriteTime(folder / c.sibling, 2001, 6, 7, 8, 10));
@@ -373,7 +398,7 @@ TEST(Identity, ALibraryWithANonAnsiNameShowsItsOwnFile) {
         libraries.push_back(twin.substr(5));
     }
     const std::wstring exe = L"host\\identity_host.exe";
-    ASSERT_TRUE(MakeHost(folder, exe, libraries));
+    ASSERT_TRUE(MakeHost(folder, exe, libraries, GetParam().exe));
     const std::string program = Ansi(folder / exe);
 
     Talmod app;
@@ -411,6 +436,9 @@ TEST(Identity, ALibraryWithANonAnsiNameShowsItsOwnFile) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Identity, IdentityHosts, ::testing::ValuesIn(HostKinds()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace talmod::e2e
