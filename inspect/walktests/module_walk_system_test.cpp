@@ -669,5 +669,76 @@ TEST_F(ModuleWalkSystemTest, AProcessOfTheOtherBitness) {
 #endif
 }
 
+#ifdef _WIN64
+// psapi's view of a 32-bit process's modules, read module by module, with the files of the
+// redirected System folder named by the folder they are in.
+std::vector<std::string> PsapiPaths(HANDLE process) {
+    std::vector<std::string> paths;
+    std::vector<HMODULE> modules(1024);
+    DWORD needed = 0;
+    if (!EnumProcessModulesEx(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                              &needed, LIST_MODULES_32BIT)) {
+        return paths;
+    }
+    modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
+    char system[MAX_PATH];
+    char wow64[MAX_PATH];
+    const std::string systemDir(system, GetSystemDirectoryA(system, MAX_PATH));
+    const std::string wow64Dir(wow64, GetSystemWow64DirectoryA(wow64, MAX_PATH));
+    for (HMODULE module : modules) {
+        char path[MAX_PATH];
+        const DWORD n = GetModuleFileNameExA(process, module, path, MAX_PATH);
+        if (n == 0) {
+            continue;
+        }
+        std::string p(path, n);
+        if (SamePath(p.substr(0, systemDir.size() + 1), systemDir + "\\")) {
+            p = wow64Dir + p.substr(systemDir.size());
+        }
+        paths.push_back(AsciiUpper(p));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The 64-bit walk reads a 32-bit process's loader list in one pass: the same modules as psapi
+// lists one by one, each named by its own file.
+TEST_F(ModuleWalkSystemTest, The32BitLoaderListHoldsWhatPsapiLists) {
+    char windows[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    const std::string exe = std::string(windows) + "\\syswow64\\cmd.exe";
+    Waiter waiter(exe);
+    ASSERT_NE(waiter.Process(), nullptr) << exe;
+    const std::string image = ImagePathOf(waiter.Process());
+    char wow64Dir[MAX_PATH];
+    const UINT wow64Length = GetSystemWow64DirectoryA(wow64Dir, MAX_PATH);
+    ASSERT_GT(wow64Length, 0u);
+    const std::string kernel32 = std::string(wow64Dir, wow64Length) + "\\kernel32.dll";
+
+    // The process may still be loading: compare until both reads agree, within a bound.
+    std::vector<std::string> walked;
+    std::vector<std::string> listed;
+    const DWORD deadline = GetTickCount() + 30000;
+    for (;;) {
+        WalkModules(platform, image, list);
+        walked.clear();
+        for (size_t i = 0; i < list.Count(); ++i) {
+            walked.push_back(AsciiUpper(list.Record(i).Path));
+        }
+        std::sort(walked.begin(), walked.end());
+        listed = PsapiPaths(waiter.Process());
+        if ((FindRecord(list, kernel32) && walked == listed) || GetTickCount() > deadline) {
+            break;
+        }
+        Sleep(20);
+    }
+    EXPECT_NE(FindRecord(list, kernel32), nullptr);
+    EXPECT_EQ(walked, listed);
+    for (size_t i = 0; i < list.Count(); ++i) {
+        EXPECT_TRUE(SamePath(list.Record(i).ModuleName, FileNamePart(list.Record(i).Path))) << list.Record(i).Path;
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace talmod
