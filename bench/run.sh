@@ -4,6 +4,9 @@
 #   bash bench/run.sh walks [MODULES [ROUNDS]]   the walk in both editions on a 32-bit host and
 #                                                talmod64 on a 64-bit one, each beside its floor,
 #                                                and the version read alone (default 400 modules)
+#   bash bench/run.sh checks [MODULES [ROUNDS]]  press to filled grid, talmod.exe and talmod64.exe
+#                                                on one 32-bit program, running and not yet running
+#                                                (uses the full builds build/win32 and build/win64)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -26,6 +29,25 @@ bench_build() {
 result() {
     grep '^RESULT' <<<"$1" | tr ' ' '\n' | sed -n "s/^$2=//p" | head -n 1
 }
+
+if [ "${1:-}" = checks ]; then
+    shift
+    bash scripts/setup.sh
+    source scripts/env.sh
+    if [ -z "${DISPLAY:-}" ]; then
+        trap talmod_cleanup EXIT
+        talmod_start_xvfb
+    fi
+    cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+    cmake --build build/win32 -j4 --target talmod identity_host talmod_fixtures >/dev/null
+    cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+        -DTALMOD_WIN32_BUILD="$PWD/build/win32" >/dev/null
+    cmake --build build/win64 -j4 --target talmod check_bench >/dev/null
+    wine build/win64/check_bench.exe "$PWD/build/win32/talmod.exe" "$PWD/build/win64/talmod64.exe" \
+        "$PWD/build/win32/identity_fixtures/identity_host.exe" "$PWD/build/win32/fixtures/verdll_twotrans.dll" \
+        "${1:-400}" "${2:-5}" | grep -v '^RESULT'
+    exit 0
+fi
 
 if [ "${1:-}" = walks ]; then
     shift

@@ -27,3 +27,13 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
     # Windows, the clipboard and TALMOD.INI are shared by everything on the desktop.
     set_tests_properties(${test} PROPERTIES RESOURCE_LOCK desktop TIMEOUT 600)
 endif()
+
+# Press to filled grid of both editions on one 32-bit program (bench/run.sh checks): driven
+# through the windows, so it lives beside the driver and the host it needs. Not a test.
+if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND TARGET talmod_driver)
+    add_executable(check_bench ${CMAKE_SOURCE_DIR}/bench/check_bench.cpp)
+    target_link_libraries(check_bench PRIVATE talmod_driver)
+    if(TARGET identity_host)
+        add_dependencies(check_bench identity_host)
+    endif()
+endif()
