@@ -370,13 +370,34 @@ TEST_F(ModuleWalkSystemTest, FindsARunningProgramByItsPath) {
         std::string path;
         bool running;
     };
+    // The same file however it is typed: the system's full and long form is its identity.
+    char shortForm[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameA(exe.c_str(), shortForm, MAX_PATH);
+    ASSERT_GT(shortLength, 0u);
+    std::string slashed = exe;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    char current[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+    // A bare file name names the file in the current directory, which is not the program's yet.
+    EXPECT_FALSE(FindRunningProcess(platform, "modhost.exe"));
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
     const Case cases[] = {
-        {exe, true},   {AsciiLower(exe), true},      {AsciiUpper(exe), true},
-        {idle, false}, {dir / "nothere.exe", false}, {"modhost.exe", false},
+        {exe, true},
+        {AsciiLower(exe), true},
+        {AsciiUpper(exe), true},
+        {slashed, true},
+        {std::string(shortForm, shortLength), true},
+        {exe + " ", true},
+        {"modhost.exe", true},  // relative to the current directory, the program's folder
+        {"other\\..\\modhost.exe", true},
+        {idle, false},
+        {dir / "nothere.exe", false},
+        {"other\\modhost.exe", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindRunningProcess(platform, c.path), c.running) << c.path;
     }
+    SetCurrentDirectoryA(current);
 
     ModuleList idleList;
     auto stale = std::make_unique<ModuleRecord>();
