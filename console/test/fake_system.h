@@ -77,8 +77,8 @@ class FakePlatform : public InspectPlatform {
         out = it->second;
         return SnapshotResult::Ok;
     }
-    bool FindFile(const std::string& path, FileFacts& facts) override {
-        auto it = files.find(path);
+    bool FindFile(const ModuleInfo& module, FileFacts& facts) override {
+        auto it = files.find(module.exePath);
         if (it == files.end()) {
             return false;
         }
