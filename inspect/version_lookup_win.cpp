@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/system_dll_win.h"
 #include "inspect/version_data.h"
 #include "inspect/version_lookup.h"
 
@@ -14,12 +15,12 @@ class Win32VersionApi : public VersionApi {
   public:
     uint32_t InfoSize(const std::string& path) override {
         DWORD handle = 0;
-        return GetFileVersionInfoSizeA(path.c_str(), &handle);
+        return sys::GetFileVersionInfoSizeA(path.c_str(), &handle);
     }
 
     bool Info(const std::string& path, uint32_t size, uint8_t* buffer) override {
         // The handle argument is ignored by every version of the API.
-        return GetFileVersionInfoA(path.c_str(), 0, size, buffer) != FALSE;
+        return sys::GetFileVersionInfoA(path.c_str(), 0, size, buffer) != FALSE;
     }
 
     bool Query(uint8_t* buffer,
@@ -34,7 +35,7 @@ class Win32VersionApi : public VersionApi {
         UINT n = 0;
         // VerQueryValueA writes the ANSI copies of 32-bit texts into the spare half of the buffer,
         // which is why the buffer always has the whole size the API reported.
-        if (!VerQueryValueA(buffer, subBlock.c_str(), &p, &n)) {
+        if (!sys::VerQueryValueA(buffer, subBlock.c_str(), &p, &n)) {
             return false;
         }
         *value = static_cast<const uint8_t*>(p);

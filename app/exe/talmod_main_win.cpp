@@ -3,14 +3,18 @@
 #include <commctrl.h>
 
 #include "app/main_window.h"
+#include "base/system_dll_win.h"
 #include "inspect/version_lookup.h"
 #include "ui/application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    // Before anything loads a DLL by name: never from the program's own folder.
+    talmod::sys::RestrictDllSearch();
+
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
-    InitCommonControlsEx(&controls);
+    talmod::sys::InitCommonControlsEx(&controls);
 
     talmod::ui::Application& app = talmod::ui::Application::Instance();
     try {
