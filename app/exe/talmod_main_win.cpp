@@ -10,6 +10,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     // Before anything loads a DLL by name: never from the program's own folder.
     talmod::sys::RestrictDllSearch();
+    // The spooler from the start, as when it was imported: Wine's takes the list of printers
+    // when it is loaded, so a print sees the printers of the program's start.
+    talmod::sys::SystemLibrary("winspool.drv");
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
