@@ -130,12 +130,17 @@ out, version, console = pathlib.Path(sys.argv[1]), sys.argv[2], sys.argv[3] == "
 guides = pathlib.Path("docs/guide")
 for shipped, stem in (("LIESMICH.TXT", "liesmich"), ("README.TXT", "readme")):
     text = (guides / f"{stem}.txt").read_text(encoding="utf-8")
-    console_text = (guides / f"{stem}-console.txt").read_text(encoding="utf-8") if console else ""
-    text = text.replace("@CONSOLE@\n", console_text).replace("@VERSION@", version)
-    if "@VERSION@" in text or "@CONSOLE@" in text:
+    files, section = "", ""
+    if console:
+        # The console part: its lines for the list of files, "%%", its section.
+        files, section = (guides / f"{stem}-console.txt").read_text(encoding="utf-8").split("\n%%\n")
+        files += "\n"
+    text = (text.replace("@CONSOLE_FILES@\n", files)
+                .replace("@CONSOLE@\n", section)
+                .replace("@VERSION@", version))
+    if "@" in text:
         sys.exit(f"release: a placeholder is left in {stem}.txt")
-    lines = text.split("\n")
-    (out / shipped).write_bytes("\r\n".join(lines).encode("cp1252"))
+    (out / shipped).write_bytes(text.replace("\n", "\r\n").encode("cp1252"))
 PY
 order+=(LIESMICH.TXT README.TXT)
 
