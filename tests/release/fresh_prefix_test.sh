@@ -19,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source_prefix=${WINEPREFIX:?WINEPREFIX names the tree's prefix}
+source_prefix=${WINEPREFIX:?set WINEPREFIX to the prefix to copy}
 cp -a "$source_prefix" "$prefix"
 rm -f "$prefix/wineserver"
 # A prefix in which TALMOD never ran.
@@ -37,32 +37,29 @@ done
 mkdir -p "$prefix/$samples"
 cp "$sample_dir/gui_sample.exe" "$sample_dir/e2e_sample.dll" "$prefix/$samples/"
 
-# Every file of the prefix with its size and change time, registry files included.
-listing() {
-    (cd "$prefix" && find . -type f ! -name '*.lock' -printf '%P\t%s\t%T@\n' | LC_ALL=C sort)
+picture() { python3 "$(dirname "$0")/prefix_picture.py" take "$prefix" "$work/$1.json"; }
+run_test() {
+    RELEASE_INSTALL_DIRS="C:\\Programme\\TALMOD;C:\\users\\Public\\Downloads\\Prüf Werkzeuge für Kunden\\TALMOD 3" \
+    E2E_FIXTURE_DIR='C:\Programme\Beispiel' \
+        wine "$test_exe" --gtest_filter="FreshPrefix.$1" </dev/null
+    wineserver -w
 }
-# Wine's own services write their state when they start; let them settle before the picture.
+
+# Wine's own services write their state when they first start; then a picture, the sample on
+# its own (what it and Wine's start of a program write), another picture, TALMOD's runs, the
+# last picture.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 wineserver -w
-listing >"$work/before"
-
+picture before
 status=0
-RELEASE_INSTALL_DIRS="C:\\Programme\\TALMOD;C:\\users\\Public\\Downloads\\Prüf Werkzeuge für Kunden\\TALMOD 3" \
-E2E_FIXTURE_DIR='C:\Programme\Beispiel' \
-    wine "$test_exe" --gtest_filter='FreshPrefix.*' </dev/null || status=1
-wineserver -w
-listing >"$work/after"
+run_test SampleAlone || status=1
+picture baseline
+run_test EachWindowEditionChecksTheSampleFromEachFolder || status=1
+picture after
 
-# What changed: TALMOD.INI may come and change; nothing else may.
-changed=$(diff "$work/before" "$work/after" | grep -E '^[<>]' | cut -c3- | cut -f1 | LC_ALL=C sort -u |
-          grep -vx 'drive_c/windows/TALMOD.INI' || true)
-if [ -n "$changed" ]; then
-    echo "fresh prefix: files changed besides TALMOD.INI:" >&2
-    echo "$changed" >&2
-    status=1
-fi
-if ! grep -q $'^drive_c/windows/TALMOD.INI\t' "$work/after"; then
-    echo "fresh prefix: no TALMOD.INI after the runs" >&2
+if ! python3 "$(dirname "$0")/prefix_picture.py" compare "$work/before.json" "$work/baseline.json" \
+        "$work/after.json" drive_c/windows/TALMOD.INI; then
+    echo "fresh prefix: the runs changed more than TALMOD.INI" >&2
     status=1
 fi
 exit $status

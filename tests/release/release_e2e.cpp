@@ -267,7 +267,26 @@ INSTANTIATE_TEST_SUITE_P(Editions, PlantedDlls, ::testing::ValuesIn(WindowEditio
 // ---- From the unpacked archive, in a fresh prefix ------------------------------------------
 
 // Run by fresh_prefix_test.sh with the folders it unpacked the archive into (separated by ';')
-// and the sample program it installed beside them.
+// and the sample program it installed beside them. SampleAlone is its picture of what the sample
+// and Wine's start of a program write by themselves: the sample started, shown and closed. The
+// spooler, which TALMOD loads as well, is loaded here too: Wine's winspool.drv refreshes its copy
+// of the printer queues (driver files, printer status) in the prefix whenever a process loads it.
+TEST(FreshPrefix, SampleAlone) {
+    ASSERT_FALSE(Env("E2E_FIXTURE_DIR").empty()) << "E2E_FIXTURE_DIR is not set";
+    ASSERT_NE(LoadLibraryA("winspool.drv"), nullptr);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(StartProgram(Sample("gui_sample.exe"), pi));
+    HWND window = SampleWindow(pi.dwProcessId);
+    EXPECT_NE(window, nullptr);
+    if (window)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(kTimeout.count())) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 1);
+        ADD_FAILURE() << "the sample did not close";
+    }
+    CloseHandle(pi.hProcess);
+}
+
 TEST(FreshPrefix, EachWindowEditionChecksTheSampleFromEachFolder) {
     const std::string folders = Env("RELEASE_INSTALL_DIRS");
     ASSERT_FALSE(folders.empty()) << "RELEASE_INSTALL_DIRS is not set";
