@@ -21,7 +21,6 @@ trap cleanup EXIT
 
 source_prefix=${WINEPREFIX:?set WINEPREFIX to the prefix to copy}
 cp -a "$source_prefix" "$prefix"
-rm -f "$prefix/wineserver"
 # A prefix in which TALMOD never ran.
 rm -f "$prefix/drive_c/windows/TALMOD.INI"
 export WINEPREFIX=$prefix
