@@ -24,7 +24,7 @@ while (($#)); do
         --check) mode=check ;;
         --dist) dist=$2; shift ;;
         --keep) keep=$2; shift ;;
-        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "release: unknown argument '$1' (see --help)" >&2; exit 2 ;;
     esac
     shift
