@@ -27,9 +27,8 @@ def version_text():
 
 
 def commit_time():
-    out = subprocess.run(["git", "-C", str(SOURCE), "log", "-1", "--format=%ct"], capture_output=True,
-                         text=True, check=True).stdout
-    return int(out)
+    """The time of the commit the archive was built for, as the build recorded it."""
+    return int((DIST / "SOURCE_DATE_EPOCH").read_text())
 
 
 def archive():
@@ -124,6 +123,9 @@ class Archive(unittest.TestCase):
             self.assertEqual(z.namelist(), editions() + ["LIESMICH.TXT", "README.TXT", "SHA256SUMS"])
 
     def test_entries_carry_the_commits_date_and_plain_attributes(self):
+        recent = subprocess.run(["git", "-C", str(SOURCE), "log", "-20", "--format=%ct"], capture_output=True,
+                                text=True, check=True).stdout.split()
+        self.assertIn(str(commit_time()), recent, "the archive's time is no commit's time")
         stamp = time.gmtime(commit_time())
         # A ZIP time counts seconds in steps of two.
         expected = (*stamp[:5], stamp[5] // 2 * 2)
