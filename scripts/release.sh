@@ -125,20 +125,27 @@ console=0
 # The guides: Windows-1252 and CR LF, so that the oldest Notepad shows them; the console part
 # only when the console editions are in the zip.
 python3 - "$stage/zip" "$version" "$console" <<'PY'
-import pathlib, sys
+import pathlib, re, sys
 out, version, console = pathlib.Path(sys.argv[1]), sys.argv[2], sys.argv[3] == "1"
 guides = pathlib.Path("docs/guide")
+
+
+def read(name):
+    # A checkout may have turned the sources' line ends into CR LF already.
+    return (guides / name).read_text(encoding="utf-8").replace("\r\n", "\n")
+
+
 for shipped, stem in (("LIESMICH.TXT", "liesmich"), ("README.TXT", "readme")):
-    text = (guides / f"{stem}.txt").read_text(encoding="utf-8")
+    text = read(f"{stem}.txt")
     files, section = "", ""
     if console:
         # The console part: its lines for the list of files, "%%", its section.
-        files, section = (guides / f"{stem}-console.txt").read_text(encoding="utf-8").split("\n%%\n")
+        files, section = read(f"{stem}-console.txt").split("\n%%\n")
         files += "\n"
     text = (text.replace("@CONSOLE_FILES@\n", files)
                 .replace("@CONSOLE@\n", section)
                 .replace("@VERSION@", version))
-    if "@" in text:
+    if re.search(r"@[A-Z_]+@", text):
         sys.exit(f"release: a placeholder is left in {stem}.txt")
     (out / shipped).write_bytes(text.replace("\n", "\r\n").encode("cp1252"))
 PY
