@@ -6,7 +6,9 @@ namespace talmod::sys {
 
 namespace {
 
-HMODULE Kernel32() { return GetModuleHandleA("kernel32.dll"); }
+HMODULE Kernel32() {
+    return GetModuleHandleA("kernel32.dll");
+}
 
 // The LOAD_LIBRARY_SEARCH_* flags exist where AddDllDirectory does (Windows 8, and Vista or 7
 // with update KB2533623); elsewhere LoadLibraryExA rejects them.
@@ -81,7 +83,8 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length
 }
 
 BOOL OpenPrinterA(LPSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults) {
-    TALMOD_BIND(Load::kFullPath, kWinspool, OpenPrinterA, BOOL(WINAPI*)(LPSTR, LPHANDLE, LPPRINTER_DEFAULTSA));
+    TALMOD_BIND(Load::kFullPath, kWinspool, OpenPrinterA,
+                BOOL(WINAPI*)(LPSTR, LPHANDLE, LPPRINTER_DEFAULTSA));
     return bound ? bound(printerName, printer, defaults) : FALSE;
 }
 
@@ -90,7 +93,11 @@ BOOL ClosePrinter(HANDLE printer) {
     return bound ? bound(printer) : FALSE;
 }
 
-LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, PDEVMODEA output, PDEVMODEA input,
+LONG DocumentPropertiesA(HWND window,
+                         HANDLE printer,
+                         LPSTR deviceName,
+                         PDEVMODEA output,
+                         PDEVMODEA input,
                          DWORD mode) {
     TALMOD_BIND(Load::kFullPath, kWinspool, DocumentPropertiesA,
                 LONG(WINAPI*)(HWND, HANDLE, LPSTR, PDEVMODEA, PDEVMODEA, DWORD));

@@ -9,8 +9,8 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
 #include <cderr.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <winspool.h>
 
@@ -37,7 +37,11 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length
 
 BOOL OpenPrinterA(LPSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults);
 BOOL ClosePrinter(HANDLE printer);
-LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, PDEVMODEA output, PDEVMODEA input,
+LONG DocumentPropertiesA(HWND window,
+                         HANDLE printer,
+                         LPSTR deviceName,
+                         PDEVMODEA output,
+                         PDEVMODEA input,
                          DWORD mode);
 BOOL GetDefaultPrinterA(LPSTR buffer, LPDWORD size);
 

@@ -13,7 +13,8 @@ void LeaveMarker(HINSTANCE instance, const char* kind) {
         return;
     }
     lstrcatA(path, kind);
-    HANDLE marker = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE marker =
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (marker != INVALID_HANDLE_VALUE) {
         CloseHandle(marker);
     }
@@ -39,5 +40,7 @@ __declspec(dllexport) BOOL WINAPI GetFileVersionInfoW(LPCWSTR, DWORD, DWORD, LPV
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return FALSE;
 }
-__declspec(dllexport) BOOL WINAPI VerQueryValueW(LPCVOID, LPCWSTR, LPVOID*, PUINT) { return FALSE; }
+__declspec(dllexport) BOOL WINAPI VerQueryValueW(LPCVOID, LPCWSTR, LPVOID*, PUINT) {
+    return FALSE;
+}
 }

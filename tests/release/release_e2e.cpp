@@ -36,7 +36,7 @@ bool FileExists(const std::string& path) {
 }
 
 struct Edition {
-    const char* file;  // also the test's name
+    const char* file;         // also the test's name
     const char* editionWord;  // what FileDescription names
     bool console;
 };
@@ -192,7 +192,8 @@ bool Responsive(HWND window) {
 HWND WaitForWindowOfClass(DWORD pid, const char* cls) {
     HWND found = nullptr;
     WaitFor([&] {
-        for (HWND w = FindWindowExA(nullptr, nullptr, cls, nullptr); w; w = FindWindowExA(nullptr, w, cls, nullptr)) {
+        for (HWND w = FindWindowExA(nullptr, nullptr, cls, nullptr); w;
+             w = FindWindowExA(nullptr, w, cls, nullptr)) {
             DWORD owner = 0;
             GetWindowThreadProcessId(w, &owner);
             if (owner == pid && IsWindowVisible(w)) {
@@ -264,10 +265,13 @@ TEST_P(PlantedDlls, NoneIsLoadedByAStartACheckAPrintTheOpenDialogOrTheAboutDialo
     EXPECT_TRUE(markers.empty()) << "loaded from the program's folder: " << *markers.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, PlantedDlls, ::testing::ValuesIn(WindowEditions()),
-                         [](const ::testing::TestParamInfo<Edition>& info) {
-                             return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Editions,
+    PlantedDlls,
+    ::testing::ValuesIn(WindowEditions()),
+    [](const ::testing::TestParamInfo<Edition>& info) {
+        return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
+    });
 
 // ---- From the unpacked archive, in a fresh prefix ------------------------------------------
 
