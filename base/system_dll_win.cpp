@@ -77,6 +77,16 @@ BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD size, LPVOID data)
     return bound ? bound(fileName, handle, size, data) : FALSE;
 }
 
+DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle) {
+    TALMOD_BIND(Load::kFullPath, kVersion, GetFileVersionInfoSizeW, DWORD(WINAPI*)(LPCWSTR, LPDWORD));
+    return bound ? bound(fileName, handle) : 0;
+}
+
+BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD size, LPVOID data) {
+    TALMOD_BIND(Load::kFullPath, kVersion, GetFileVersionInfoW, BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID));
+    return bound ? bound(fileName, handle, size, data) : FALSE;
+}
+
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {
     TALMOD_BIND(Load::kFullPath, kVersion, VerQueryValueA, BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT));
     return bound ? bound(block, subBlock, buffer, length) : FALSE;

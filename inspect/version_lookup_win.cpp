@@ -30,11 +30,11 @@ class Win32VersionApi : public VersionApi {
 
     uint32_t InfoSizeW(const std::wstring& path) override {
         DWORD handle = 0;
-        return GetFileVersionInfoSizeW(path.c_str(), &handle);
+        return sys::GetFileVersionInfoSizeW(path.c_str(), &handle);
     }
 
     bool InfoW(const std::wstring& path, uint32_t size, uint8_t* buffer) override {
-        return GetFileVersionInfoW(path.c_str(), 0, size, buffer) != FALSE;
+        return sys::GetFileVersionInfoW(path.c_str(), 0, size, buffer) != FALSE;
     }
 
     bool Query(uint8_t* buffer,
@@ -65,8 +65,9 @@ class Win32VersionApi : public VersionApi {
         // Zeroed before each read as the two-call read's fresh buffer is: the API leaves the
         // bytes behind the data untouched.
         first_.assign(kFirstReadSize, 0);
-        const BOOL read = wide ? GetFileVersionInfoW(file.widePath.c_str(), 0, kFirstReadSize, first_.data())
-                               : GetFileVersionInfoA(file.path.c_str(), 0, kFirstReadSize, first_.data());
+        const BOOL read =
+            wide ? sys::GetFileVersionInfoW(file.widePath.c_str(), 0, kFirstReadSize, first_.data())
+                 : sys::GetFileVersionInfoA(file.path.c_str(), 0, kFirstReadSize, first_.data());
         if (!read) {
             // No version data, or the file cannot be read: the size call would say 0 as well.
             data.clear();
