@@ -112,6 +112,8 @@ def minimum_windows(name):
     header = max((int(header_value(dump, "MajorOSystemVersion")), int(header_value(dump, "MinorOSystemVersion"))),
                  (int(header_value(dump, "MajorSubsystemVersion")), int(header_value(dump, "MinorSubsystemVersion"))))
     needed = [NEWER_FUNCTIONS.get(f, (0, 0)) for functions in imports(dump).values() for f in functions]
+    # kernel32's copies of the psapi functions came with Windows 7.
+    needed += [(6, 1) for functions in imports(dump).values() for f in functions if f.startswith("K32")]
     # 64-bit Windows itself began with XP x64.
     floor = (5, 2) if "64" in name else (0, 0)
     return max([header, floor] + needed)
