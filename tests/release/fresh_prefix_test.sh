@@ -56,8 +56,12 @@ picture baseline
 run_test EachWindowEditionChecksTheSampleFromEachFolder || status=1
 picture after
 
+# Wine's spooler keeps a copy of the machine's CUPS queues in the prefix (driver files, printer
+# entries) and brings it up to date in every process that loads it; another test run on this
+# machine may add or remove the test queue at any moment. That copy is Wine's, not TALMOD's.
 if ! python3 "$(dirname "$0")/prefix_picture.py" compare "$work/before.json" "$work/baseline.json" \
-        "$work/after.json" drive_c/windows/TALMOD.INI; then
+        "$work/after.json" drive_c/windows/TALMOD.INI 'drive_c/windows/system32/spool/*' \
+        'system.reg:System\\CurrentControlSet\\Control\\Print\\*'; then
     echo "fresh prefix: the runs changed more than TALMOD.INI" >&2
     status=1
 fi

@@ -4,9 +4,11 @@
     prefix_picture.py take PREFIX OUT.json     every file under drive_c (size and change time)
                                               and every registry value of the prefix's hives
     prefix_picture.py compare A B C ALLOWED... what changed from B to C beyond what changed from
-                                              A to B (the baseline run) and the ALLOWED files;
-                                              exit 1 when anything did, or an ALLOWED file is
-                                              missing from C
+                                              A to B (the baseline run) and the ALLOWED entries;
+                                              exit 1 when anything did, or an ALLOWED entry is
+                                              missing from C. An entry ending in "*" allows
+                                              everything that starts with it, and need not be
+                                              there.
 
 The hives are compared value by value: Wine rewrites them on every start with fresh key times,
 which say nothing about what a program wrote.
@@ -60,8 +62,10 @@ def changes(before, after):
 
 def compare(a, b, c, allowed):
     a, b, c = (json.loads(pathlib.Path(p).read_text()) for p in (a, b, c))
-    unexplained = sorted(changes(b, c) - changes(a, b) - set(allowed))
-    missing = [f for f in allowed if f not in c]
+    exact = {f for f in allowed if not f.endswith("*")}
+    prefixes = tuple(f[:-1] for f in allowed if f.endswith("*"))
+    unexplained = sorted(k for k in changes(b, c) - changes(a, b) - exact if not k.startswith(prefixes))
+    missing = [f for f in exact if f not in c]
     for entry in unexplained:
         print(f"changed: {entry}: {b.get(entry)!r} -> {c.get(entry)!r}", file=sys.stderr)
     for entry in missing:

@@ -277,12 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Run by fresh_prefix_test.sh with the folders it unpacked the archive into (separated by ';')
 // and the sample program it installed beside them. SampleAlone is its picture of what the sample
-// and Wine's start of a program write by themselves: the sample started, shown and closed. The
-// spooler, which TALMOD loads as well, is loaded here too: Wine's winspool.drv refreshes its copy
-// of the printer queues (driver files, printer status) in the prefix whenever a process loads it.
+// and Wine's start of a program write by themselves: the sample started, shown and closed.
 TEST(FreshPrefix, SampleAlone) {
     ASSERT_FALSE(Env("E2E_FIXTURE_DIR").empty()) << "E2E_FIXTURE_DIR is not set";
-    ASSERT_NE(LoadLibraryA("winspool.drv"), nullptr);
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(StartProgram(Sample("gui_sample.exe"), pi));
     HWND window = SampleWindow(pi.dwProcessId);
