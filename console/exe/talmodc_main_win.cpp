@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "base/system_dll_win.h"
 #include "console/run.h"
 #include "console/system_win.h"
 #include "inspect/version_lookup.h"
 
 int main(int argc, char** argv) {
+    // Before anything loads a DLL by name: never from the program's own folder.
+    talmod::sys::RestrictDllSearch();
     // A missing disk or a file that cannot be opened must not bring up a box nobody can answer.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     try {
