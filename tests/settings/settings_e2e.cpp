@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -503,6 +504,103 @@ TEST(Settings, ABadWidthStopsTheCreationAndIsReplacedAtTheNextClose) {
     ExpectGeometry(OuterGeometry(again.Main()), 144, 92, 784, 448);
     EXPECT_EQ(Value(ReadIni(), "Init", "Language"), "2");
     ASSERT_TRUE(again.Close());
+}
+
+// What one instance keeps in the file: everything but the language, which the instance that
+// started last wrote at its creation.
+struct InstanceValues {
+    const char* program;
+    const char* waitForAnswer;
+    Geometry window;
+    int widths[8];
+
+    std::string IniText() const {
+        std::string text = "[Init]\r\nProgramm=" + std::string(program) + "\r\nLanguage=1\r\nWaitForAnswer=" +
+                           waitForAnswer + "\r\n[Window]\r\nHeight=" + std::to_string(window.height) +
+                           "\r\nWidth=" + std::to_string(window.width) + "\r\nTop=" + std::to_string(window.top) +
+                           "\r\nLeft=" + std::to_string(window.left) + "\r\n[Table]\r\n";
+        for (int column = 0; column < 8; ++column) {
+            text += std::string(kColumnKeys[column]) + "=" + std::to_string(widths[column]) + "\r\n";
+        }
+        return text;
+    }
+
+    // The keys of the file that differ from this instance's values.
+    std::vector<std::string> Mismatches(const std::optional<Ini>& ini) const {
+        std::vector<std::string> wrong;
+        const auto expect = [&](const char* section, const char* key, const std::string& value) {
+            if (Value(ini, section, key) != value) {
+                wrong.push_back(std::string(section) + "/" + key + "=" + Value(ini, section, key));
+            }
+        };
+        expect("Init", "Programm", program);
+        expect("Init", "WaitForAnswer", waitForAnswer);
+        expect("Window", "Height", std::to_string(window.height));
+        expect("Window", "Width", std::to_string(window.width));
+        expect("Window", "Top", std::to_string(window.top));
+        expect("Window", "Left", std::to_string(window.left));
+        for (int column = 0; column < 8; ++column) {
+            expect("Table", kColumnKeys[column], std::to_string(widths[column]));
+        }
+        return wrong;
+    }
+};
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
+}
+
+// Each profile call rewrites the whole file: two instances that close within a few
+// milliseconds must still leave one instance's values whole, not a mixture or a torso.
+TEST(Settings, TwoInstancesClosingAtOnceLeaveOneInstancesValuesWhole) {
+    const InstanceValues first{"C:\\Erste\\alpha.exe", "1", {100, 60, 700, 500},
+                               {91, 92, 93, 94, 95, 96, 97, 98}};
+    const InstanceValues second{"C:\\Zweite\\beta.exe", "0", {150, 90, 720, 520},
+                                {71, 72, 73, 74, 75, 76, 77, 78}};
+    int firstWon = 0;
+    int secondWon = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Each instance reads its own values: the file is rewritten between the two starts.
+        WriteIni(first.IniText());
+        Talmod a(Talmod::Options{TalmodExe(), false});
+        ASSERT_TRUE(a.Start());
+        ASSERT_EQ(a.ProgramName(), first.program);
+        WriteIni(second.IniText());
+        Talmod b(Talmod::Options{TalmodExe(), false});
+        ASSERT_TRUE(b.Start());
+        ASSERT_EQ(b.ProgramName(), second.program);
+
+        // Alternating who is asked first, both asked at once.
+        Talmod& one = round % 2 == 0 ? a : b;
+        Talmod& other = round % 2 == 0 ? b : a;
+        ASSERT_TRUE(one.PostClose());
+        ASSERT_TRUE(other.PostClose());
+        ASSERT_TRUE(one.WaitExit());
+        ASSERT_TRUE(other.WaitExit());
+
+        const auto ini = ReadIni();
+        ASSERT_TRUE(ini.has_value());
+        EXPECT_EQ(Value(ini, "Init", "Language"), "1");
+        const std::vector<std::string> notFirst = first.Mismatches(ini);
+        const std::vector<std::string> notSecond = second.Mismatches(ini);
+        EXPECT_TRUE(notFirst.empty() || notSecond.empty())
+            << "not the first instance's: " << Joined(notFirst) << "\nnot the second's: " << Joined(notSecond);
+        firstWon += notFirst.empty() ? 1 : 0;
+        secondWon += notSecond.empty() ? 1 : 0;
+        // Three sections with their 15 keys, nothing else.
+        size_t keys = 0;
+        for (const auto& [section, values] : *ini) {
+            keys += values.size();
+        }
+        EXPECT_EQ(ini->size(), 3u);
+        EXPECT_EQ(keys, 15u);
+    }
+    std::printf("the first instance's values stayed %d times, the second's %d times\n", firstWon, secondWon);
 }
 
 // A manifest that names an execution level turns off the virtualisation that lets a user
