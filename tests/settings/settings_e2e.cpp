@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -601,6 +602,157 @@ TEST(Settings, TwoInstancesClosingAtOnceLeaveOneInstancesValuesWhole) {
         EXPECT_EQ(keys, 15u);
     }
     std::printf("the first instance's values stayed %d times, the second's %d times\n", firstWon, secondWon);
+}
+
+// ---- the grid as the screen shows it --------------------------------------------------------
+
+// The grid's client area as it stands on the screen, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Pixels in the rows top <= y < bottom that match pred.
+    template <class Pred>
+    int Count(int top, int bottom, Pred pred) const {
+        int n = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+            for (int x = 0; x < width; ++x) {
+                n += pred(At(x, y)) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    bool operator==(const Picture& o) const { return pixels == o.pixels; }
+};
+
+Picture GridPicture(HWND grid) {
+    Picture picture;
+    const RECT client = ClientRectOf(grid);
+    POINT origin{0, 0};
+    ClientToScreen(grid, &origin);
+    picture.width = client.right;
+    picture.height = client.bottom;
+    if (picture.width <= 0 || picture.height <= 0) {
+        return picture;
+    }
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, picture.width, picture.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* bgra = static_cast<const unsigned char*>(bits);
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        picture.pixels[i] = RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+bool HasStyle(HWND hwnd, LONG style) {
+    return (GetWindowLongA(hwnd, GWL_STYLE) & style) != 0;
+}
+
+// Stored column widths of any size, from nothing to past what 32 bits add up: the grid after a
+// check still paints its headings and rows, scrolls, lets column 0 be dragged back, and stores
+// the widths its columns have.
+TEST(Settings, AnyStoredColumnWidthLeavesAGridThatShowsScrollsAndCanBeMended) {
+    constexpr COLORREF kYellow = RGB(255, 255, 0);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    HDC screen = GetDC(nullptr);
+    const int rowHeight = GetDeviceCaps(screen, LOGPIXELSY) / 6;
+    ReleaseDC(nullptr, screen);
+    const int pitch = rowHeight + 1;
+
+    const int widths[] = {0, 1, -5, 32767, 2000000000};
+    for (const bool all : {false, true}) {
+        for (const int width : widths) {
+            SCOPED_TRACE((all ? "all eight columns " : "column 0 ") + std::to_string(width));
+            int stored[8];
+            int shown[8];
+            std::string table = "[Table]\r\n";
+            for (int column = 0; column < 8; ++column) {
+                stored[column] = column == 0 || all ? width : kDefaultWidths[column];
+                shown[column] = std::clamp(stored[column], 0, 32767);
+                table += std::string(kColumnKeys[column]) + "=" + std::to_string(stored[column]) + "\r\n";
+            }
+            WriteIni(table);
+            Talmod app(Talmod::Options{TalmodExe(), false});
+            ASSERT_TRUE(app.Start());
+            const auto end = app.Check(TalmodExe());
+            ASSERT_TRUE(end.finished) << (end.box ? end.box->caption + ": " + end.box->text : "no end");
+            const int dataRows = static_cast<int>(app.GridRows().size()) - 1;
+            ASSERT_GT(dataRows, 1);
+            const HWND grid = app.Control(ids::kTabelle);
+
+            // Headings and rows are painted: the heading band holds the headings' face or their
+            // lines, the rows below it the grid's yellow and its lines, and the module names
+            // show where a column is wide enough for them.
+            const bool textShows = !(all && shown[0] <= 1);
+            const auto band = [&](const Picture& p, COLORREF color, bool heading) {
+                return heading ? p.Count(0, rowHeight + 1, [&](COLORREF c) { return c == color; })
+                               : p.Count(pitch, 4 * pitch, [&](COLORREF c) { return c == color; });
+            };
+            Picture before;
+            const bool painted = WaitFor([&] {
+                before = GridPicture(grid);
+                return band(before, face, true) + band(before, frame, true) > 0 && band(before, kYellow, false) > 0 &&
+                       band(before, face, false) > 0 && (!textShows || band(before, text, false) > 0);
+            });
+            EXPECT_TRUE(painted) << "heading band: face " << band(before, face, true) << ", lines "
+                                 << band(before, frame, true) << "; rows: yellow " << band(before, kYellow, false)
+                                 << ", lines " << band(before, face, false) << ", text " << band(before, text, false);
+
+            // The scroll bars are there when the columns or the rows need them.
+            long long total = 0;
+            for (int column = 0; column < 8; ++column) {
+                total += shown[column] + 1;
+            }
+            const RECT client = ClientRectOf(grid);
+            const int visibleRows = (client.bottom - pitch) / pitch;
+            EXPECT_EQ(HasStyle(grid, WS_HSCROLL), total > client.right) << "total width " << total;
+            EXPECT_EQ(HasStyle(grid, WS_VSCROLL), dataRows > visibleRows) << dataRows << " rows";
+            if (textShows && dataRows > visibleRows) {
+                PostMessageA(grid, WM_KEYDOWN, VK_NEXT, 0);
+                EXPECT_TRUE(WaitFor([&] { return !(GridPicture(grid) == before); })) << "page-down moved nothing";
+            }
+
+            // Column 0's border, scrolled into view page by page, dragged to a width of 100.
+            PostMessageA(grid, WM_HSCROLL, SB_LEFT, 0);
+            int border = shown[0];
+            if (border >= client.right) {
+                const int pages = border / client.right;
+                const long long maxScroll = total - client.right;
+                for (int page = 0; page < pages; ++page) {
+                    PostMessageA(grid, WM_HSCROLL, SB_PAGERIGHT, 0);
+                }
+                border -= static_cast<int>(std::min<long long>(static_cast<long long>(pages) * client.right, maxScroll));
+                const Picture unscrolled = before;
+                EXPECT_TRUE(WaitFor([&] { return !(GridPicture(grid) == unscrolled); })) << "no horizontal scroll";
+            }
+            DragColumnBorder(grid, border, border + 100 - shown[0]);
+            ASSERT_TRUE(app.Close());
+
+            shown[0] = 100;
+            ExpectStoredWidths(ReadIni(), shown);
+        }
+    }
 }
 
 // A manifest that names an execution level turns off the virtualisation that lets a user
