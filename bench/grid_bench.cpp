@@ -76,18 +76,26 @@ std::unique_ptr<talmod::ModuleList> MakeList(const std::vector<talmod::ModuleRec
     return list;
 }
 
+enum FloorParts { kSort = 1, kCells = 2, kCheck = 4, kAllParts = 7 };
+
 // The least a fill has to do: a stable sort by name, the cells written once into storage made
 // for them, and the Check column.
 size_t FloorFill(const std::vector<talmod::ModuleRecord>& records, const talmod::LocaleSettings& locale,
-                 int year) {
+                 int year, int parts = kAllParts) {
     std::vector<const talmod::ModuleRecord*> order;
     order.reserve(records.size());
     for (const talmod::ModuleRecord& r : records) {
         order.push_back(&r);
     }
-    std::stable_sort(order.begin(), order.end(), [](const talmod::ModuleRecord* a, const talmod::ModuleRecord* b) {
-        return talmod::CompareTextIgnoreCase(a->ModuleName, b->ModuleName) < 0;
-    });
+    if (parts & kSort) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const talmod::ModuleRecord* a, const talmod::ModuleRecord* b) {
+                             return talmod::CompareTextIgnoreCase(a->ModuleName, b->ModuleName) < 0;
+                         });
+    }
+    if (!(parts & (kCells | kCheck))) {
+        return order.size();
+    }
     std::vector<std::string> cells(order.size() * 8);
     size_t at = 0;
     for (const talmod::ModuleRecord* r : order) {
@@ -98,8 +106,10 @@ size_t FloorFill(const std::vector<talmod::ModuleRecord>& records, const talmod:
         cells[at + 4] = std::to_string(r->Size);
         cells[at + 5] = r->DateText;
         cells[at + 6] = r->TimeText;
-        cells[at + 7] = talmod::ModuleFingerprint(cells[at + 3], r->ProductVersion, cells[at + 4], cells[at + 5],
-                                                  cells[at + 6], locale, year);
+        if (parts & kCheck) {
+            cells[at + 7] = talmod::ModuleFingerprint(cells[at + 3], r->ProductVersion, cells[at + 4], cells[at + 5],
+                                                      cells[at + 6], locale, year);
+        }
         at += 8;
     }
     return cells.size();
@@ -149,14 +159,14 @@ struct View {
 
 struct Sizes {
     int rows;
-    double neutralFill, viewFill, floorFill;
-    double neutralPage, viewPage, floorPage;
+    double neutralFill, viewFill, floorFill, floorSort, floorCells, floorCheck, presortedFill;
+    double neutralPage, viewPage, floorPage, floorThumb;
 };
 
 Sizes Measure(View& view, int rows, int rounds, const talmod::LocaleSettings& locale, int year) {
-    Sizes s{rows, 0, 0, 0, 0, 0, 0};
+    Sizes s{rows, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<talmod::ModuleRecord> records = MakeRecords(rows, locale);
-    std::vector<double> neutral, inView, floor;
+    std::vector<double> neutral, inView, floor, presorted;
     for (int r = 0; r < rounds; ++r) {
         // Interleaved, so that a noisy moment of the machine hits all alike.
         {
@@ -181,15 +191,37 @@ Sizes Measure(View& view, int rows, int rounds, const talmod::LocaleSettings& lo
             FloorFill(records, locale, year);
             floor.push_back(Now() - t0);
         }
+        {
+            // The grid's own share: the list's sort done before the clock starts.
+            auto list = MakeList(records);
+            list->SetSorted();
+            talmod::GridModel model(8, 2, 1);
+            const double t0 = Now();
+            talmod::FillResultGrid(*list, model, locale, year);
+            presorted.push_back(Now() - t0);
+        }
     }
+    s.presortedFill = Median(presorted);
     s.neutralFill = Median(neutral);
     s.viewFill = Median(inView);
     s.floorFill = Median(floor);
+    const auto part = [&](int parts) {
+        std::vector<double> t;
+        for (int r = 0; r < rounds; ++r) {
+            const double t0 = Now();
+            FloorFill(records, locale, year, parts);
+            t.push_back(Now() - t0);
+        }
+        return Median(t);
+    };
+    s.floorSort = part(kSort);
+    s.floorCells = part(kCells);
+    s.floorCheck = part(kCells | kCheck) - s.floorCells;
 
     // Page-down from the top, a few pages deep; the floor repaints the same page unmoved.
     const HWND grid = view.grid.Handle();
     SetFocus(grid);
-    std::vector<double> geometry, page, repaint;
+    std::vector<double> geometry, page, repaint, thumb;
     const int steps = std::min(20, std::max(1, rows / 20));
     for (int r = 0; r < rounds; ++r) {
         SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);
@@ -204,6 +236,14 @@ Sizes Measure(View& view, int rows, int rounds, const talmod::LocaleSettings& lo
             InvalidateRect(grid, nullptr, FALSE);
             view.Repaint();
             repaint.push_back(Now() - t0);
+            // The least a thumb that follows the page costs: one bar drawn again.
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_POS;
+            GetScrollInfo(grid, SB_VERT, &si);
+            t0 = Now();
+            SetScrollInfo(grid, SB_VERT, &si, TRUE);
+            thumb.push_back(Now() - t0);
             const talmod::ui::GridLayout g = view.grid.Layout();
             t0 = Now();
             const talmod::ui::GridPosition pos = talmod::ui::NavigateByKey(g, view.grid.Row(), talmod::ui::GridKey::PageDown);
@@ -219,6 +259,7 @@ Sizes Measure(View& view, int rows, int rounds, const talmod::LocaleSettings& lo
     s.neutralPage = Median(geometry);
     s.viewPage = Median(page);
     s.floorPage = Median(repaint);
+    s.floorThumb = Median(thumb);
     return s;
 }
 
@@ -241,11 +282,15 @@ int main(int argc, char** argv) {
         };
         line("fill %d rows, neutral model", rows, s.neutralFill, s.floorFill);
         line("fill %d rows, Win32 view with repaint", rows, s.viewFill, s.floorFill);
+        line("  of it with the list sorted beforehand", rows, s.presortedFill, s.floorFill - s.floorSort);
+        std::printf("    floor's parts: sort %.3f, cells %.3f, Check column %.3f\n", s.floorSort * 1e3,
+                    s.floorCells * 1e3, s.floorCheck * 1e3);
         line("page-down at %d rows, neutral geometry", rows, s.neutralPage, s.floorPage);
         line("page-down at %d rows, Win32 view + repaint", rows, s.viewPage, s.floorPage);
+        line("  the same beside repaint + one bar drawn", rows, s.viewPage, s.floorPage + s.floorThumb);
     }
     std::printf("  floors: fill = stable sort + cells + Check column into plain storage;\n"
-                "          page-down = the repaint of one unmoved page\n");
+                "          page-down = the repaint of one unmoved page (and the vertical bar drawn once)\n");
     std::printf("  targets: fill 10000 rows <= 50 ms; page-down with repaint <= 5 ms at any row count\n");
     return 0;
 }
