@@ -555,6 +555,17 @@ std::string Joined(const std::vector<std::string>& parts) {
     return text;
 }
 
+#ifdef TALMOD32_EXE
+// In the 64-bit build the other instance is the 32-bit edition: one file for both.
+std::string OtherEdition() {
+    return DosPath(TALMOD32_EXE);
+}
+#else
+std::string OtherEdition() {
+    return TalmodExe();
+}
+#endif
+
 // Each profile call rewrites the whole file: two instances that close within a few
 // milliseconds must still leave one instance's values whole, not a mixture or a torso.
 TEST(Settings, TwoInstancesClosingAtOnceLeaveOneInstancesValuesWhole) {
@@ -572,7 +583,7 @@ TEST(Settings, TwoInstancesClosingAtOnceLeaveOneInstancesValuesWhole) {
         ASSERT_TRUE(a.Start());
         ASSERT_EQ(a.ProgramName(), first.program);
         WriteIni(second.IniText());
-        Talmod b(Talmod::Options{TalmodExe(), false});
+        Talmod b(Talmod::Options{OtherEdition(), false});
         ASSERT_TRUE(b.Start());
         ASSERT_EQ(b.ProgramName(), second.program);
 
