@@ -4,7 +4,10 @@
 // floor paints its whole client area yellow). Run under Wine with a display by bench/run.sh; it
 // prints figures and judges nothing. TALMOD.INI is put back as it was.
 //
-//   startup_bench TALMOD_EXE FLOOR_EXE [ROUNDS]     default: 11 rounds
+//   startup_bench TALMOD_EXE FLOOR_EXE [ROUNDS [OTHER_TALMOD_EXE]]     default: 11 rounds
+//
+// With OTHER_TALMOD_EXE (say, a build of an earlier commit) that one is started in the same
+// rounds too, so that a before and an after are measured in one run.
 #include <windows.h>
 
 #include <algorithm>
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
     const std::string talmod = argv[1];
     const std::string floorExe = argv[2];
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+    const std::string other = argc > 4 ? argv[4] : "";
 
     std::optional<std::string> savedIni;
     if (std::ifstream in(IniPath(), std::ios::binary); in) {
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
     resetIni();
     StartOnce(talmod);  // warm-up: both start with their files in the cache
     StartOnce(floorExe);
-    std::vector<double> tVisible, tPainted, fVisible, fPainted, ratios;
+    std::vector<double> tVisible, tPainted, fVisible, fPainted, ratios, oVisible, oPainted, oRatios;
     int failures = 0;
     for (int r = 0; r < rounds; ++r) {
         resetIni();
@@ -154,6 +158,15 @@ int main(int argc, char** argv) {
         if (!t.ok || !f.ok) {
             ++failures;
             continue;
+        }
+        if (!other.empty()) {
+            resetIni();
+            const Run o = StartOnce(other);
+            if (o.ok) {
+                oVisible.push_back(o.visible);
+                oPainted.push_back(o.painted);
+                oRatios.push_back(o.painted / f.painted);
+            }
         }
         tVisible.push_back(t.visible);
         tPainted.push_back(t.painted);
@@ -177,5 +190,12 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %10.1f %10.1f %8.2f\n", "start to first paint of the grid's area", Median(tPainted) * 1e3,
                 Median(fPainted) * 1e3, Median(tPainted) / Median(fPainted));
     std::printf("  median of the pairwise ratios (first paint): %.2f; target at most 1.1\n", Median(ratios));
+    if (!oPainted.empty()) {
+        std::printf("  %-44s %10.1f %10.1f %8.2f\n", "other TALMOD: start to visible window", Median(oVisible) * 1e3,
+                    Median(fVisible) * 1e3, Median(oVisible) / Median(fVisible));
+        std::printf("  %-44s %10.1f %10.1f %8.2f\n", "other TALMOD: start to first paint", Median(oPainted) * 1e3,
+                    Median(fPainted) * 1e3, Median(oPainted) / Median(fPainted));
+        std::printf("  other TALMOD, median of the pairwise ratios (first paint): %.2f\n", Median(oRatios));
+    }
     return 0;
 }
