@@ -115,7 +115,7 @@ size_t FloorFill(const std::vector<talmod::ModuleRecord>& records, const talmod:
     return cells.size();
 }
 
-// The main window's grid as the designer has it, on a hidden-from-nobody test form.
+// The main window's grid as the designer has it, on a form of its own.
 struct View {
     talmod::ui::Form form;
     talmod::ui::StringGrid grid;
