@@ -121,6 +121,13 @@ class TForm1 : public ui::Form, public CheckHost {
     ui::MenuItem* WaitForAnswer = nullptr;
     ui::MenuItem* Info1 = nullptr;
 
+    // Shows the window, which paints it at once, puts that first paint on the screen and only
+    // then fills the drop-down list with the running programs (creation step 6, when the steps
+    // before it went through). Nothing can reach the window in between, so the list is full
+    // before anyone can open it or ask for it, yet the window shows without waiting for the
+    // process list.
+    void Show(int showCommand);
+
   protected:
     bool OnCloseQuery() override { return FormCloseQuery(); }
     void OnClose() override { FormClose(); }
@@ -128,6 +135,9 @@ class TForm1 : public ui::Form, public CheckHost {
     void OnDblClick() override { FormDblClick(); }
 
   private:
+    void FillProgramList();
+    bool programListPending_ = false;
+
     void BuildMenu();
     void CreateControls();
     void MoveWindowTo(int left, int top, int width, int height);

@@ -198,7 +198,28 @@ void TForm1::FormCreate() {
         StoreFormLanguage(*this);
         // 5. The captions and headings of the language.
         ApplyFormLanguage(*this);
-        // 6. The running programs, once; the list is not refreshed later.
+        // 6. The running programs, once; the list is not refreshed later. Filled by Show,
+        // right after the first paint.
+        programListPending_ = true;
+    } catch (...) {
+        ui::Application::Instance().HandleException();
+    }
+}
+
+void TForm1::Show(int showCommand) {
+    Form::Show(showCommand);
+    // Wine puts what was painted on the screen only when the program next waits for input, or
+    // when GDI is flushed.
+    GdiFlush();
+    FillProgramList();
+}
+
+void TForm1::FillProgramList() {
+    if (!programListPending_) {
+        return;
+    }
+    programListPending_ = false;
+    try {
         for (const std::string& program : ListRunningPrograms(SystemInspectPlatform())) {
             Text1.AddItem(program);
         }

@@ -78,7 +78,33 @@ void SaveSettings(ProfileStore& store, SettingsTarget& target);
 std::string ReadSetting(const std::string& section, const std::string& key, const std::string& defaultValue);
 void WriteSetting(const std::string& section, const std::string& key, const std::string& value);
 
-// The creation steps 2 and 4 and the close on the main window and TALMOD.INI (Win32 only).
+// Makes the reads or the writes of one instance a unit that no other instance of either edition,
+// in any session of the PC, can interleave with: each profile call rewrites the whole file, so
+// two instances saving at once would each keep only some of their keys. Held while it lives;
+// after waitMilliseconds without the lock it goes ahead unlocked (Owned() is false), so that
+// a hung instance cannot keep another one from closing (Win32 only).
+class SettingsFileLock {
+  public:
+    static constexpr unsigned kDefaultWaitMilliseconds = 3000;
+    // "Global\" spans every session; where the system refuses it, "Local\" still orders the
+    // instances of this session.
+    static constexpr const char* kGlobalName = "Global\\QMR.TALMOD.INI";
+    static constexpr const char* kLocalName = "Local\\QMR.TALMOD.INI";
+
+    explicit SettingsFileLock(unsigned waitMilliseconds = kDefaultWaitMilliseconds);
+    ~SettingsFileLock();
+    SettingsFileLock(const SettingsFileLock&) = delete;
+    SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+
+    bool Owned() const { return owned_; }
+
+  private:
+    void* mutex_ = nullptr;
+    bool owned_ = false;
+};
+
+// The creation steps 2 and 4 and the close on the main window and TALMOD.INI (Win32 only),
+// each under a SettingsFileLock.
 void LoadFormSettings(TForm1& form);
 void StoreFormLanguage(TForm1& form);
 void SaveFormSettings(TForm1& form);

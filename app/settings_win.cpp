@@ -176,13 +176,43 @@ class FormTexts final : public LanguageTarget {
 
 }  // namespace
 
+SettingsFileLock::SettingsFileLock(unsigned waitMilliseconds) {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, kGlobalName);
+    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED) {
+        // Another user's instance made it; waiting on it and releasing it is all this one needs.
+        mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kGlobalName);
+    }
+    if (!mutex) {
+        mutex = CreateMutexA(nullptr, FALSE, kLocalName);
+    }
+    mutex_ = mutex;
+    if (!mutex) {
+        return;
+    }
+    // An instance that ended while holding it leaves it abandoned: the file may be half
+    // written, and this one's complete values are what mends it.
+    const DWORD waited = WaitForSingleObject(mutex, waitMilliseconds);
+    owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+SettingsFileLock::~SettingsFileLock() {
+    if (owned_) {
+        ReleaseMutex(static_cast<HANDLE>(mutex_));
+    }
+    if (mutex_) {
+        CloseHandle(static_cast<HANDLE>(mutex_));
+    }
+}
+
 void LoadFormSettings(TForm1& form) {
+    SettingsFileLock lock;
     IniFileStore store;
     FormSettings target(form);
     LoadSettings(store, target);
 }
 
 void StoreFormLanguage(TForm1& form) {
+    SettingsFileLock lock;
     IniFileStore store;
     FormSettings target(form);
     StoreLanguage(store, target);
@@ -194,6 +224,7 @@ void ApplyFormLanguage(TForm1& form) {
 }
 
 void SaveFormSettings(TForm1& form) {
+    SettingsFileLock lock;
     IniFileStore store;
     FormSettings target(form);
     SaveSettings(store, target);

@@ -103,3 +103,22 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --target walk_bench >/dev/null
 wine "$dir/walk_bench.exe" "$@"
+
+# The grid at 400 and 10,000 rows and the start-up against a minimal window program, in a
+# release build of the whole program (TALMOD_UI_BENCH=0 leaves them out).
+if [ "${TALMOD_UI_BENCH:-1}" != 0 ]; then
+    ui_dir=${TALMOD_UI_BENCH_BUILD:-build/bench-ui-win$bits}
+    if [ ! -f "$ui_dir/build.ninja" ]; then
+        cmake -S . -B "$ui_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="cmake/$tc.cmake" \
+            -DBUILD_TESTING=OFF >/dev/null
+    fi
+    cmake --build "$ui_dir" -j4 --target talmod grid_bench startup_floor startup_bench >/dev/null
+    if [ -z "${DISPLAY:-}" ]; then
+        talmod_start_xvfb
+        trap talmod_cleanup EXIT
+    fi
+    wine "$ui_dir/grid_bench.exe"
+    talmod_exe=$ui_dir/talmod.exe
+    [ "$bits" = 64 ] && talmod_exe=$ui_dir/talmod64.exe
+    wine "$ui_dir/startup_bench.exe" "$(winepath -w "$talmod_exe")" "$(winepath -w "$ui_dir/startup_floor.exe")"
+fi

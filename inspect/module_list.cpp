@@ -89,22 +89,47 @@ void ModuleList::SetSorted() {
     if (sorted_) {
         return;
     }
-    // A binary insertion sort: stable, and it only ever searches within the bounds of what is
-    // already sorted, so even a comparison that is not a strict order cannot lead it astray.
-    // Module lists hold a few hundred entries at most. The same module twice keeps one entry
-    // with the later record, as an add in sorted mode would.
-    std::vector<Entry> sorted;
-    sorted.reserve(entries_.size());
-    for (Entry& entry : entries_) {
-        const auto at = std::upper_bound(sorted.begin(), sorted.end(), entry,
-                                         [this](const Entry& n, const Entry& e) { return Order(n, e) < 0; });
-        if (at != sorted.begin() && Order(*(at - 1), entry) == 0) {
-            (at - 1)->record = std::move(entry.record);
+    // A bottom-up merge sort: stable, n log n comparisons and moves, and every step stays
+    // within the runs it merges, so even a comparison that is not a strict order cannot lead it
+    // out of bounds. An insertion sort would move entries quadratically: 10,000 modules took a
+    // third of a second.
+    const size_t n = entries_.size();
+    std::vector<Entry> from = std::move(entries_);
+    std::vector<Entry> to(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t left = 0; left < n; left += 2 * width) {
+            const size_t mid = std::min(left + width, n);
+            const size_t right = std::min(left + 2 * width, n);
+            size_t i = left, j = mid, k = left;
+            while (i < mid && j < right) {
+                // Take from the right run only when it is strictly before: equal entries keep
+                // the order in which they were added.
+                if (Order(from[j], from[i]) < 0) {
+                    to[k++] = std::move(from[j++]);
+                } else {
+                    to[k++] = std::move(from[i++]);
+                }
+            }
+            while (i < mid) {
+                to[k++] = std::move(from[i++]);
+            }
+            while (j < right) {
+                to[k++] = std::move(from[j++]);
+            }
+        }
+        std::swap(from, to);
+    }
+    // The same module twice keeps one entry, the first one's key, with the later record, as an
+    // add in sorted mode would.
+    entries_.clear();
+    entries_.reserve(n);
+    for (Entry& entry : from) {
+        if (!entries_.empty() && Order(entries_.back(), entry) == 0) {
+            entries_.back().record = std::move(entry.record);
             continue;
         }
-        sorted.insert(at, std::move(entry));
+        entries_.push_back(std::move(entry));
     }
-    entries_ = std::move(sorted);
     sorted_ = true;
 }
 

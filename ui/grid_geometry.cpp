@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace talmod::ui {
 
@@ -16,16 +17,17 @@ int ColumnCount(const GridLayout& g) {
 }
 
 int ColumnWidth(const GridLayout& g, int col) {
-    return std::max(g.colWidths[col], 0);
+    return ShownColumnWidth(g.colWidths[col]);
 }
 
-// Left edge of a column before horizontal scrolling.
+// Left edge of a column before horizontal scrolling. Summed in 64 bits and capped, so that no
+// number of columns can wrap it round.
 int ColumnStart(const GridLayout& g, int col) {
-    int x = 0;
+    long long x = 0;
     for (int c = 0; c < col && c < ColumnCount(g); ++c) {
         x += ColumnWidth(g, c) + kGridLineWidth;
     }
-    return x;
+    return static_cast<int>(std::min<long long>(x, std::numeric_limits<int>::max() / 2));
 }
 
 int FixedRowsShown(const GridLayout& g) {
@@ -33,6 +35,10 @@ int FixedRowsShown(const GridLayout& g) {
 }
 
 }  // namespace
+
+int ShownColumnWidth(int width) {
+    return std::clamp(width, 0, kMaxShownColWidth);
+}
 
 int ColumnLeft(const GridLayout& g, int col) {
     return ColumnStart(g, col) - g.scrollX;

@@ -11,7 +11,11 @@ constexpr int kGridLineWidth = 1;
 // How far from a column border in a fixed row the mouse may be to grab it.
 constexpr int kBorderGrabTolerance = 3;
 constexpr int kMinColWidth = 1;
+// The widest a dragged border makes a column.
 constexpr int kMaxColWidth = 4096;
+// The widest a column is shown, whatever width it was given: the widths of all columns then add
+// up without overflow, and every edge stays within what GDI and the scroll bars take.
+constexpr int kMaxShownColWidth = 32767;
 constexpr int kWheelRowsPerNotch = 3;
 constexpr int kWheelDelta = 120;
 
@@ -26,7 +30,7 @@ struct GridRect {
 };
 
 struct GridLayout {
-    std::vector<int> colWidths;
+    std::vector<int> colWidths;  // below 0 counts as 0, above kMaxShownColWidth as that
     int rowHeight = 24;
     int rowCount = 1;
     int fixedRows = 0;
@@ -38,6 +42,8 @@ struct GridLayout {
 
 // Left edge of a column in client coordinates (after horizontal scrolling).
 int ColumnLeft(const GridLayout& g, int col);
+// The width a column is shown with: its width, clamped to 0 ... kMaxShownColWidth.
+int ShownColumnWidth(int width);
 // Width of all columns with their grid lines.
 int TotalWidth(const GridLayout& g);
 int FixedHeight(const GridLayout& g);

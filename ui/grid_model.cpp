@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/grid_geometry.h"
+
 namespace talmod {
 
 namespace {
@@ -43,7 +45,7 @@ void GridModel::SetCell(int col, int row, const std::string& text) {
 
 void GridModel::SetColWidth(int col, int width) {
     if (col >= 0 && col < colCount_) {
-        colWidths_[col] = std::max(width, 0);
+        colWidths_[col] = ui::ShownColumnWidth(width);
     }
 }
 

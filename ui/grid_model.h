@@ -23,6 +23,8 @@ public:
     void SetCell(int col, int row, const std::string& text);
 
     int ColWidth(int col) const { return colWidths_[col]; }
+    // The column takes the width it can be shown with (ui::ShownColumnWidth): 0 for a negative
+    // one, at most 32767, so that what is read back is what the grid shows.
     void SetColWidth(int col, int width);
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void SetDefaultRowHeight(int height) { defaultRowHeight_ = height; }

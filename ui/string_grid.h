@@ -30,6 +30,7 @@ class StringGrid : public Window {
     };
 
     StringGrid();
+    ~StringGrid() override;
     void Create(const CreateArgs& args);
 
     // The cells. After changing the model directly, call ModelChanged so that the view follows.
@@ -63,9 +64,13 @@ class StringGrid : public Window {
 
   private:
     void Paint(HDC dc, const RECT& client);
+    void PaintInto(HDC buffer, const RECT& client);
     void MoveTo(const GridPosition& pos);
     void Clamp();
     void UpdateScrollBars();
+    // Sets one bar's values, and draws it, only when they differ from those it has; true when
+    // they did.
+    bool SetScrollValues(int bar, int max, int page, int pos);
     void OnScroll(int bar, int code);
     bool OnKey(WPARAM key);
     void OnMouseDown(int x, int y);
@@ -83,6 +88,21 @@ class StringGrid : public Window {
     int dragStartX_ = 0;
     int dragStartWidth_ = 0;
     bool updatingScrollBars_ = false;
+    // The values each bar (SB_HORZ, SB_VERT) was last given; page -1: none yet.
+    struct ScrollValues {
+        int max = 0;
+        int page = -1;
+        int pos = 0;
+    };
+    ScrollValues scrollValues_[2];
+    // The memory bitmap the grid is drawn into, kept from paint to paint while the size holds.
+    HDC bufferDc_ = nullptr;
+    HBITMAP bufferBitmap_ = nullptr;
+    HGDIOBJ bufferOld_ = nullptr;
+    int bufferWidth_ = 0;
+    int bufferHeight_ = 0;
+    HDC Buffer(HDC target, int width, int height);
+    void ReleaseBuffer();
 };
 
 }  // namespace talmod::ui

@@ -10,36 +10,6 @@ namespace talmod::ui {
 
 namespace {
 
-// A memory bitmap the size of the client area: the whole grid is drawn there and copied at
-// once, so that nothing flickers while scrolling or dragging a border.
-class BufferedPaint {
-  public:
-    BufferedPaint(HDC target, int width, int height)
-        : target_(target),
-          width_(width),
-          height_(height),
-          dc_(CreateCompatibleDC(target)),
-          bitmap_(CreateCompatibleBitmap(target, std::max(width, 1), std::max(height, 1))),
-          old_(SelectObject(dc_, bitmap_)) {}
-    ~BufferedPaint() {
-        BitBlt(target_, 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    BufferedPaint(const BufferedPaint&) = delete;
-    BufferedPaint& operator=(const BufferedPaint&) = delete;
-    HDC Dc() const { return dc_; }
-
-  private:
-    HDC target_;
-    int width_;
-    int height_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-};
-
 class ScopedSelect {
   public:
     ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
@@ -62,6 +32,49 @@ void Fill(HDC dc, const GridRect& r, COLORREF color) {
 
 StringGrid::StringGrid() : model_(5, 5, 1) {}
 
+StringGrid::~StringGrid() {
+    ReleaseBuffer();
+}
+
+// The whole grid is drawn into a memory bitmap the size of the client area and copied at once,
+// so that nothing flickers while scrolling or dragging a border. The bitmap stays for the next
+// paint while the size holds.
+HDC StringGrid::Buffer(HDC target, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (bufferDc_ && width == bufferWidth_ && height == bufferHeight_) {
+        return bufferDc_;
+    }
+    ReleaseBuffer();
+    bufferDc_ = CreateCompatibleDC(target);
+    bufferBitmap_ = CreateCompatibleBitmap(target, width, height);
+    if (!bufferDc_ || !bufferBitmap_) {
+        ReleaseBuffer();
+        return nullptr;
+    }
+    bufferOld_ = SelectObject(bufferDc_, bufferBitmap_);
+    bufferWidth_ = width;
+    bufferHeight_ = height;
+    return bufferDc_;
+}
+
+void StringGrid::ReleaseBuffer() {
+    if (bufferDc_ && bufferOld_) {
+        SelectObject(bufferDc_, bufferOld_);
+    }
+    if (bufferBitmap_) {
+        DeleteObject(bufferBitmap_);
+    }
+    if (bufferDc_) {
+        DeleteDC(bufferDc_);
+    }
+    bufferDc_ = nullptr;
+    bufferBitmap_ = nullptr;
+    bufferOld_ = nullptr;
+    bufferWidth_ = 0;
+    bufferHeight_ = 0;
+}
+
 void StringGrid::Create(const CreateArgs& a) {
     RegisterWindowClass(kClassName, CS_DBLCLKS, nullptr, LoadCursor(nullptr, IDC_ARROW), nullptr);
     model_ = GridModel(a.colCount, a.rowCount, a.fixedRows);
@@ -74,6 +87,8 @@ void StringGrid::Create(const CreateArgs& a) {
     row_ = model_.FixedRows();
     topRow_ = model_.FixedRows();
     scrollX_ = 0;
+    scrollValues_[SB_HORZ] = ScrollValues{};
+    scrollValues_[SB_VERT] = ScrollValues{};
     CreateOwnWindow(WS_EX_CLIENTEDGE, kClassName, a.text,
                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL, a.x, a.y, a.width, a.height,
                     a.parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(a.id)));
@@ -165,38 +180,52 @@ void StringGrid::MoveTo(const GridPosition& pos) {
     }
 }
 
+bool StringGrid::SetScrollValues(int bar, int max, int page, int pos) {
+    ScrollValues& last = scrollValues_[bar];
+    if (last.max == max && last.page == page && last.pos == pos) {
+        return false;
+    }
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = max;
+    si.nPage = static_cast<UINT>(page);
+    si.nPos = pos;
+    // Only a bar whose values changed is drawn again: under Wine each drawing of a bar costs
+    // more than the paint of a whole page.
+    SetScrollInfo(hwnd_, bar, &si, TRUE);
+    last = ScrollValues{max, page, pos};
+    return true;
+}
+
 void StringGrid::UpdateScrollBars() {
     if (!hwnd_ || updatingScrollBars_) {
         return;
     }
-    // Showing or hiding a bar changes the client area, which changes the ranges: settle twice.
+    // Showing or hiding a bar changes the client area, which changes the ranges: settle again
+    // when the client area changed.
     updatingScrollBars_ = true;
     for (int round = 0; round < 2; ++round) {
         const GridLayout g = Layout();
-        SCROLLINFO v{};
-        v.cbSize = sizeof(v);
-        v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
         const int scrolling = g.rowCount - MinTopRow(g);
-        v.nMin = 0;
-        v.nMax = std::max(scrolling - 1, 0);
-        v.nPage = static_cast<UINT>(std::min(FullyVisibleRows(g), std::max(scrolling, 0)));
-        v.nPos = topRow_ - MinTopRow(g);
+        int vMax = std::max(scrolling - 1, 0);
+        int vPage = std::min(FullyVisibleRows(g), std::max(scrolling, 0));
         if (scrolling <= FullyVisibleRows(g)) {
-            v.nMax = 0;
-            v.nPage = 0;
+            vMax = 0;
+            vPage = 0;
         }
-        SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
+        SetScrollValues(SB_VERT, vMax, vPage, topRow_ - MinTopRow(g));
 
-        SCROLLINFO h{};
-        h.cbSize = sizeof(h);
-        h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
         const int total = TotalWidth(g);
-        h.nMin = 0;
-        h.nMax = total > g.clientWidth ? total - 1 : 0;
-        h.nPage = total > g.clientWidth ? static_cast<UINT>(std::max(g.clientWidth, 0)) : 0;
-        h.nPos = scrollX_;
-        SetScrollInfo(hwnd_, SB_HORZ, &h, TRUE);
+        const int hMax = total > g.clientWidth ? total - 1 : 0;
+        const int hPage = total > g.clientWidth ? std::max(g.clientWidth, 0) : 0;
+        SetScrollValues(SB_HORZ, hMax, hPage, scrollX_);
         Clamp();
+        const GridLayout after = Layout();
+        if (after.clientWidth == g.clientWidth && after.clientHeight == g.clientHeight) {
+            break;
+        }
     }
     updatingScrollBars_ = false;
 }
@@ -345,8 +374,15 @@ void StringGrid::EndDrag() {
 }
 
 void StringGrid::Paint(HDC target, const RECT& client) {
-    BufferedPaint buffer(target, client.right, client.bottom);
-    HDC dc = buffer.Dc();
+    HDC dc = Buffer(target, client.right, client.bottom);
+    if (!dc) {
+        return;
+    }
+    PaintInto(dc, client);
+    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+}
+
+void StringGrid::PaintInto(HDC dc, const RECT& client) {
     const GridLayout g = Layout();
     const PaintPlan plan = PlanPaint(g, row_);
     const COLORREF fixedColor = GetSysColor(COLOR_BTNFACE);

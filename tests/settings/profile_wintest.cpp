@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/settings.h"
 
@@ -97,6 +98,89 @@ TEST_F(ProfileFile, WritesThatCannotLandAreSilent) {
     const DWORD attributes = GetFileAttributesA(WindowsIni().c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_TRUE(RemoveDirectoryA(WindowsIni().c_str()));
+}
+
+// The lock that makes one instance's reads or writes a unit, tried from threads of this
+// process (a mutex belongs to a thread, so each thread stands for an instance).
+TEST(SettingsFileLock, ASecondHolderWaitsUntilTheFirstLetsGo) {
+    HANDLE firstHolds = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE secondHolds = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool firstOwned = false;
+    bool secondOwned = false;
+    bool releasedBeforeSecond = false;
+    bool released = false;
+    std::thread first([&] {
+        SettingsFileLock lock;
+        firstOwned = lock.Owned();
+        SetEvent(firstHolds);
+        WaitForSingleObject(letGo, 30000);
+        released = true;
+    });
+    ASSERT_EQ(WaitForSingleObject(firstHolds, 30000), WAIT_OBJECT_0);
+    std::thread second([&] {
+        SettingsFileLock lock(30000);
+        secondOwned = lock.Owned();
+        releasedBeforeSecond = released;
+        SetEvent(secondHolds);
+    });
+    // The second must not get in while the first holds it; nothing can signal that it does
+    // not, so a short bounded wait stands for it.
+    EXPECT_EQ(WaitForSingleObject(secondHolds, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(letGo);
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstOwned);
+    EXPECT_TRUE(secondOwned);
+    EXPECT_TRUE(releasedBeforeSecond);
+    CloseHandle(firstHolds);
+    CloseHandle(letGo);
+    CloseHandle(secondHolds);
+}
+
+TEST_F(ProfileFile, ALockHolderThatNeverLetsGoOnlyDelaysTheSave) {
+    HANDLE holds = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        SettingsFileLock lock;
+        SetEvent(holds);
+        WaitForSingleObject(letGo, 30000);
+    });
+    ASSERT_EQ(WaitForSingleObject(holds, 30000), WAIT_OBJECT_0);
+    bool owned = true;
+    std::thread waiter([&] {
+        SettingsFileLock lock(100);
+        owned = lock.Owned();
+        // Going ahead unlocked, the instance still saves.
+        WriteSetting("Init", "Language", "2");
+    });
+    waiter.join();
+    EXPECT_FALSE(owned);
+    EXPECT_EQ(ReadSetting("Init", "Language", ""), "2");
+    SetEvent(letGo);
+    holder.join();
+    CloseHandle(holds);
+    CloseHandle(letGo);
+}
+
+TEST(SettingsFileLock, AnInstanceThatEndedWhileHoldingItLeavesItFree) {
+    std::thread ended([] {
+        HANDLE mutex = CreateMutexA(nullptr, FALSE, SettingsFileLock::kGlobalName);
+        if (!mutex) {
+            mutex = CreateMutexA(nullptr, FALSE, SettingsFileLock::kLocalName);
+        }
+        WaitForSingleObject(mutex, 30000);
+        // Ends without ReleaseMutex: the mutex is abandoned.
+        CloseHandle(mutex);
+    });
+    ended.join();
+    bool owned = false;
+    std::thread next([&] {
+        SettingsFileLock lock(30000);
+        owned = lock.Owned();
+    });
+    next.join();
+    EXPECT_TRUE(owned);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -503,6 +505,265 @@ TEST(Settings, ABadWidthStopsTheCreationAndIsReplacedAtTheNextClose) {
     ExpectGeometry(OuterGeometry(again.Main()), 144, 92, 784, 448);
     EXPECT_EQ(Value(ReadIni(), "Init", "Language"), "2");
     ASSERT_TRUE(again.Close());
+}
+
+// What one instance keeps in the file: everything but the language, which the instance that
+// started last wrote at its creation.
+struct InstanceValues {
+    const char* program;
+    const char* waitForAnswer;
+    Geometry window;
+    int widths[8];
+
+    std::string IniText() const {
+        std::string text = "[Init]\r\nProgramm=" + std::string(program) + "\r\nLanguage=1\r\nWaitForAnswer=" +
+                           waitForAnswer + "\r\n[Window]\r\nHeight=" + std::to_string(window.height) +
+                           "\r\nWidth=" + std::to_string(window.width) + "\r\nTop=" + std::to_string(window.top) +
+                           "\r\nLeft=" + std::to_string(window.left) + "\r\n[Table]\r\n";
+        for (int column = 0; column < 8; ++column) {
+            text += std::string(kColumnKeys[column]) + "=" + std::to_string(widths[column]) + "\r\n";
+        }
+        return text;
+    }
+
+    // The keys of the file that differ from this instance's values.
+    std::vector<std::string> Mismatches(const std::optional<Ini>& ini) const {
+        std::vector<std::string> wrong;
+        const auto expect = [&](const char* section, const char* key, const std::string& value) {
+            if (Value(ini, section, key) != value) {
+                wrong.push_back(std::string(section) + "/" + key + "=" + Value(ini, section, key));
+            }
+        };
+        expect("Init", "Programm", program);
+        expect("Init", "WaitForAnswer", waitForAnswer);
+        expect("Window", "Height", std::to_string(window.height));
+        expect("Window", "Width", std::to_string(window.width));
+        expect("Window", "Top", std::to_string(window.top));
+        expect("Window", "Left", std::to_string(window.left));
+        for (int column = 0; column < 8; ++column) {
+            expect("Table", kColumnKeys[column], std::to_string(widths[column]));
+        }
+        return wrong;
+    }
+};
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
+}
+
+#ifdef TALMOD32_EXE
+// In the 64-bit build the other instance is the 32-bit edition: one file for both.
+std::string OtherEdition() {
+    return DosPath(TALMOD32_EXE);
+}
+#else
+std::string OtherEdition() {
+    return TalmodExe();
+}
+#endif
+
+// Each profile call rewrites the whole file: two instances that close within a few
+// milliseconds must still leave one instance's values whole, not a mixture or a torso.
+TEST(Settings, TwoInstancesClosingAtOnceLeaveOneInstancesValuesWhole) {
+    const InstanceValues first{"C:\\Erste\\alpha.exe", "1", {100, 60, 700, 500},
+                               {91, 92, 93, 94, 95, 96, 97, 98}};
+    const InstanceValues second{"C:\\Zweite\\beta.exe", "0", {150, 90, 720, 520},
+                                {71, 72, 73, 74, 75, 76, 77, 78}};
+    int firstWon = 0;
+    int secondWon = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Each instance reads its own values: the file is rewritten between the two starts.
+        WriteIni(first.IniText());
+        Talmod a(Talmod::Options{TalmodExe(), false});
+        ASSERT_TRUE(a.Start());
+        ASSERT_EQ(a.ProgramName(), first.program);
+        WriteIni(second.IniText());
+        Talmod b(Talmod::Options{OtherEdition(), false});
+        ASSERT_TRUE(b.Start());
+        ASSERT_EQ(b.ProgramName(), second.program);
+
+        // Alternating who is asked first, both asked at once.
+        Talmod& one = round % 2 == 0 ? a : b;
+        Talmod& other = round % 2 == 0 ? b : a;
+        ASSERT_TRUE(one.PostClose());
+        ASSERT_TRUE(other.PostClose());
+        ASSERT_TRUE(one.WaitExit());
+        ASSERT_TRUE(other.WaitExit());
+
+        const auto ini = ReadIni();
+        ASSERT_TRUE(ini.has_value());
+        EXPECT_EQ(Value(ini, "Init", "Language"), "1");
+        const std::vector<std::string> notFirst = first.Mismatches(ini);
+        const std::vector<std::string> notSecond = second.Mismatches(ini);
+        EXPECT_TRUE(notFirst.empty() || notSecond.empty())
+            << "not the first instance's: " << Joined(notFirst) << "\nnot the second's: " << Joined(notSecond);
+        firstWon += notFirst.empty() ? 1 : 0;
+        secondWon += notSecond.empty() ? 1 : 0;
+        // Three sections with their 15 keys, nothing else.
+        size_t keys = 0;
+        for (const auto& [section, values] : *ini) {
+            keys += values.size();
+        }
+        EXPECT_EQ(ini->size(), 3u);
+        EXPECT_EQ(keys, 15u);
+    }
+    std::printf("the first instance's values stayed %d times, the second's %d times\n", firstWon, secondWon);
+}
+
+// ---- the grid as the screen shows it --------------------------------------------------------
+
+// The grid's client area as it stands on the screen, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Pixels in the rows top <= y < bottom that match pred.
+    template <class Pred>
+    int Count(int top, int bottom, Pred pred) const {
+        int n = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+            for (int x = 0; x < width; ++x) {
+                n += pred(At(x, y)) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    bool operator==(const Picture& o) const { return pixels == o.pixels; }
+};
+
+Picture GridPicture(HWND grid) {
+    Picture picture;
+    const RECT client = ClientRectOf(grid);
+    POINT origin{0, 0};
+    ClientToScreen(grid, &origin);
+    picture.width = client.right;
+    picture.height = client.bottom;
+    if (picture.width <= 0 || picture.height <= 0) {
+        return picture;
+    }
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, picture.width, picture.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* bgra = static_cast<const unsigned char*>(bits);
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        picture.pixels[i] = RGB(bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i]);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+bool HasStyle(HWND hwnd, LONG style) {
+    return (GetWindowLongA(hwnd, GWL_STYLE) & style) != 0;
+}
+
+// Stored column widths of any size, from nothing to past what 32 bits add up: the grid after a
+// check still paints its headings and rows, scrolls, lets column 0 be dragged back, and stores
+// the widths its columns have.
+TEST(Settings, AnyStoredColumnWidthLeavesAGridThatShowsScrollsAndCanBeMended) {
+    constexpr COLORREF kYellow = RGB(255, 255, 0);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    HDC screen = GetDC(nullptr);
+    const int rowHeight = GetDeviceCaps(screen, LOGPIXELSY) / 6;
+    ReleaseDC(nullptr, screen);
+    const int pitch = rowHeight + 1;
+
+    const int widths[] = {0, 1, -5, 32767, 2000000000};
+    for (const bool all : {false, true}) {
+        for (const int width : widths) {
+            SCOPED_TRACE((all ? "all eight columns " : "column 0 ") + std::to_string(width));
+            int stored[8];
+            int shown[8];
+            std::string table = "[Table]\r\n";
+            for (int column = 0; column < 8; ++column) {
+                stored[column] = column == 0 || all ? width : kDefaultWidths[column];
+                shown[column] = std::clamp(stored[column], 0, 32767);
+                table += std::string(kColumnKeys[column]) + "=" + std::to_string(stored[column]) + "\r\n";
+            }
+            WriteIni(table);
+            Talmod app(Talmod::Options{TalmodExe(), false});
+            ASSERT_TRUE(app.Start());
+            const auto end = app.Check(TalmodExe());
+            ASSERT_TRUE(end.finished) << (end.box ? end.box->caption + ": " + end.box->text : "no end");
+            const int dataRows = static_cast<int>(app.GridRows().size()) - 1;
+            ASSERT_GT(dataRows, 1);
+            const HWND grid = app.Control(ids::kTabelle);
+
+            // Headings and rows are painted: the heading band holds the headings' face or their
+            // lines, the rows below it the grid's yellow and its lines, and the module names
+            // show where a column is wide enough for them.
+            const bool textShows = !(all && shown[0] <= 1);
+            const auto band = [&](const Picture& p, COLORREF color, bool heading) {
+                return heading ? p.Count(0, rowHeight + 1, [&](COLORREF c) { return c == color; })
+                               : p.Count(pitch, 4 * pitch, [&](COLORREF c) { return c == color; });
+            };
+            Picture before;
+            const bool painted = WaitFor([&] {
+                before = GridPicture(grid);
+                return band(before, face, true) + band(before, frame, true) > 0 && band(before, kYellow, false) > 0 &&
+                       band(before, face, false) > 0 && (!textShows || band(before, text, false) > 0);
+            });
+            EXPECT_TRUE(painted) << "heading band: face " << band(before, face, true) << ", lines "
+                                 << band(before, frame, true) << "; rows: yellow " << band(before, kYellow, false)
+                                 << ", lines " << band(before, face, false) << ", text " << band(before, text, false);
+
+            // The scroll bars are there when the columns or the rows need them.
+            long long total = 0;
+            for (int column = 0; column < 8; ++column) {
+                total += shown[column] + 1;
+            }
+            const RECT client = ClientRectOf(grid);
+            const int visibleRows = (client.bottom - pitch) / pitch;
+            EXPECT_EQ(HasStyle(grid, WS_HSCROLL), total > client.right) << "total width " << total;
+            EXPECT_EQ(HasStyle(grid, WS_VSCROLL), dataRows > visibleRows) << dataRows << " rows";
+            if (textShows && dataRows > visibleRows) {
+                PostMessageA(grid, WM_KEYDOWN, VK_NEXT, 0);
+                EXPECT_TRUE(WaitFor([&] { return !(GridPicture(grid) == before); })) << "page-down moved nothing";
+            }
+
+            // Column 0's border, scrolled into view page by page, dragged to a width of 100.
+            PostMessageA(grid, WM_HSCROLL, SB_LEFT, 0);
+            int border = shown[0];
+            if (border >= client.right) {
+                const int pages = border / client.right;
+                const long long maxScroll = total - client.right;
+                for (int page = 0; page < pages; ++page) {
+                    PostMessageA(grid, WM_HSCROLL, SB_PAGERIGHT, 0);
+                }
+                border -= static_cast<int>(std::min<long long>(static_cast<long long>(pages) * client.right, maxScroll));
+                const Picture unscrolled = before;
+                EXPECT_TRUE(WaitFor([&] { return !(GridPicture(grid) == unscrolled); })) << "no horizontal scroll";
+            }
+            DragColumnBorder(grid, border, border + 100 - shown[0]);
+            ASSERT_TRUE(app.Close());
+
+            shown[0] = 100;
+            ExpectStoredWidths(ReadIni(), shown);
+        }
+    }
 }
 
 // A manifest that names an execution level turns off the virtualisation that lets a user

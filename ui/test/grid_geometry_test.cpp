@@ -300,3 +300,92 @@ TEST(GridGeometry, PaintPlanSkipsWhatIsOutOfView) {
 
 }  // namespace
 }  // namespace talmod::ui
+
+namespace talmod::ui {
+namespace {
+
+// The main window's grid after a check: eight columns, 30 rows of which the first is fixed,
+// 617 x 345 pixels with its borders, rows 16 high. Stored widths of any size are given to one
+// column (0, which pushes all others right) or to all eight.
+GridLayout MainGrid(int width, bool allColumns) {
+    GridLayout g;
+    g.colWidths = {78, 120, 87, 81, 64, 60, 48, 52};
+    for (int c = 0; c < (allColumns ? 8 : 1); ++c) {
+        g.colWidths[c] = width;
+    }
+    g.rowHeight = 16;
+    g.rowCount = 30;
+    g.fixedRows = 1;
+    g.clientWidth = 596;
+    g.clientHeight = 324;
+    g.topRow = 1;
+    return g;
+}
+
+TEST(GridGeometry, AnyStoredWidthLeavesHeadingsRowsAndScrollingInPlace) {
+    const int widths[] = {0, 1, -5, 32767, 2000000000};
+    for (const bool all : {false, true}) {
+        for (const int width : widths) {
+            SCOPED_TRACE((all ? "all eight columns " : "column 0 ") + std::to_string(width));
+            GridLayout g = MainGrid(width, all);
+            const int shown = std::clamp(width, 0, kMaxShownColWidth);
+            long long expectedTotal = 0;
+            for (int c = 0; c < 8; ++c) {
+                expectedTotal += (c < (all ? 8 : 1) ? shown : g.colWidths[c]) + 1;
+            }
+            EXPECT_EQ(TotalWidth(g), expectedTotal);
+            EXPECT_EQ(MaxScrollX(g), std::max<long long>(0, expectedTotal - g.clientWidth));
+
+            // The headings and the rows are in the plan, the fixed area and the row lines too.
+            PaintPlan plan = PlanPaint(g, 1);
+            EXPECT_GT(plan.fixedArea.right, plan.fixedArea.left);
+            EXPECT_GT(plan.fixedArea.bottom, 0);
+            EXPECT_TRUE(std::any_of(plan.cells.begin(), plan.cells.end(), [](const PaintCell& c) { return c.fixed; }));
+            EXPECT_TRUE(std::any_of(plan.cells.begin(), plan.cells.end(), [](const PaintCell& c) { return c.row == 18; }));
+            EXPECT_GE(std::count_if(plan.lines.begin(), plan.lines.end(),
+                                    [](const GridLine& l) { return l.rect.bottom - l.rect.top == 1; }),
+                      19);
+            EXPECT_GT(plan.cellsRight, 0);
+
+            // Rows scroll; columns scroll when they are wider than the grid, and the far end
+            // still shows cells.
+            EXPECT_GT(NavigateByKey(g, 1, GridKey::PageDown).topRow, 1);
+            const GridPosition right = NavigateByKey(g, 1, GridKey::Right);
+            EXPECT_EQ(right.scrollX > 0, expectedTotal > g.clientWidth);
+            g.scrollX = MaxScrollX(g);
+            plan = PlanPaint(g, 1);
+            EXPECT_FALSE(plan.cells.empty());
+            EXPECT_GT(plan.cellsRight, 0);
+
+            // Column 0's border can be grabbed once it is in view and dragged back to 100.
+            const int border = shown;
+            g.scrollX = ClampScrollX(g, border - g.clientWidth / 2);
+            const int x = border - g.scrollX;
+            ASSERT_GE(x, 0);
+            ASSERT_LT(x, g.clientWidth);
+            if (all && shown <= 1) {
+                // Eight narrow columns: the nearest border wins, the right one of a tie.
+                EXPECT_GE(ColumnBorderAt(g, x, 5), 0);
+            } else {
+                EXPECT_EQ(ColumnBorderAt(g, x, 5), 0);
+            }
+            EXPECT_EQ(DragColumnWidth(shown, x, x + 100 - shown), 100);
+        }
+    }
+}
+
+TEST(GridGeometry, ColumnsBeyondWhatAScreenShowsAreShownAtTheirLimit) {
+    EXPECT_EQ(ShownColumnWidth(-5), 0);
+    EXPECT_EQ(ShownColumnWidth(0), 0);
+    EXPECT_EQ(ShownColumnWidth(32767), 32767);
+    EXPECT_EQ(ShownColumnWidth(32768), kMaxShownColWidth);
+    EXPECT_EQ(ShownColumnWidth(2147483647), kMaxShownColWidth);
+    // However many columns, their sum does not wrap round.
+    GridLayout g = MainGrid(2000000000, true);
+    g.colWidths.assign(70000, 2000000000);
+    EXPECT_GT(TotalWidth(g), 0);
+    EXPECT_GT(ColumnLeft(g, 69999), 0);
+}
+
+}  // namespace
+}  // namespace talmod::ui

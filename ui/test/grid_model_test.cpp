@@ -33,5 +33,14 @@ TEST(GridModel, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(grid.Cell(0, 2), "");
 }
 
+TEST(GridModel, ColumnWidthsAreWhatTheGridCanShow) {
+    const std::pair<int, int> cases[] = {{78, 78}, {0, 0}, {1, 1}, {-5, 0}, {32767, 32767}, {2000000000, 32767}};
+    GridModel grid(8, 2, 1);
+    for (const auto& [given, kept] : cases) {
+        grid.SetColWidth(3, given);
+        EXPECT_EQ(grid.ColWidth(3), kept) << given;
+    }
+}
+
 }  // namespace
 }  // namespace talmod
