@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Runs one test command on a desktop: a Wine prefix with its own X display.
+#
+#   desktop_run.sh [--desktop ID] PROGRAM.exe ARGS...   a Windows program, through Wine
+#   desktop_run.sh [--desktop ID] COMMAND ARGS...       anything else (a shell test), as it is
+#   desktop_run.sh --wine ARGS...                       Wine itself (bin/wine calls this)
+#   desktop_run.sh --tool NAME ARGS...                  another Wine tool (wineserver, winepath)
+#   desktop_run.sh [--desktop ID] --env                 prints the desktop's WINEPREFIX and DISPLAY
+#
+# The desktop: --desktop ID, or the one a desktop_run.sh further up chose (TALMOD_DESKTOP), or
+# the one ctest handed the test (CTEST_RESOURCE_GROUP_*_DESKTOPS, from the resource spec that
+# tests/harness/desktops.sh writes), or else the caller's own WINEPREFIX and DISPLAY (the project's .wine by default). A test that needs a desktop of its
+# own (TALMOD_DESKTOP_TEST=1) and was handed none holds the default desktop's lock while it runs.
+#
+# Wine's system processes (services.exe, winedevice.exe, ...) get the standard handles of the
+# program that starts them and outlive it; started by a test, they would keep the runner's
+# output pipe open and the runner waiting. So they are started here with no inherited output
+# when they are missing, and the command writes into files that are relayed to our own output
+# as they grow; this script ends when the command has ended, whatever keeps the files open.
+set -uo pipefail
+
+harness=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$harness/../.." && pwd)
+shims=$harness/bin
+
+die() {
+    echo "desktop_run: $*" >&2
+    exit 125
+}
+
+# The first PROGRAM on PATH that is not one of our shims.
+real_tool() {
+    local dir
+    local IFS=:
+    for dir in $PATH; do
+        [ -n "$dir" ] && [ "$(cd "$dir" 2>/dev/null && pwd)" != "$shims" ] && [ -x "$dir/$1" ] &&
+            { echo "$dir/$1"; return 0; }
+    done
+    return 1
+}
+
+# The desktop ID that ctest handed this test, if any: "id:ID,slots:1" in the group of type
+# "desktops".
+assigned_desktop() {
+    local count=${CTEST_RESOURCE_GROUP_COUNT:-0} g types var
+    for ((g = 0; g < count; g++)); do
+        var=CTEST_RESOURCE_GROUP_$g
+        types=${!var:-}
+        case ",$types," in
+            *,desktops,*)
+                var=CTEST_RESOURCE_GROUP_${g}_DESKTOPS
+                sed -nE 's/^id:([^,;]+).*/\1/p' <<<"${!var:-}"
+                return 0
+                ;;
+        esac
+    done
+    return 1
+}
+
+args=("$@")
+desktop=""
+mode=run
+tool=""
+while (($#)); do
+    case $1 in
+        --desktop) desktop=${2:?--desktop needs an ID}; shift 2 ;;
+        --wine) mode=wine; shift; break ;;
+        --tool) mode=tool; tool=${2:?--tool needs a name}; shift 2; break ;;
+        --env) mode=env; shift ;;
+        --) shift; break ;;
+        *) break ;;
+    esac
+done
+[ -n "$desktop" ] || desktop=${TALMOD_DESKTOP:-}
+[ -n "$desktop" ] || desktop=$(assigned_desktop || true)
+
+pool=${TALMOD_DESKTOP_POOL:-$root/build/desktops}
+if [ -n "$desktop" ] && [ "$desktop" != default ]; then
+    [ -f "$pool/$desktop/display" ] && [ -f "$pool/$desktop/prefix/system.reg" ] ||
+        die "desktop $desktop is not in the pool $pool (bash tests/harness/desktops.sh up makes one)"
+    export WINEPREFIX=$pool/$desktop/prefix
+    DISPLAY=$(cat "$pool/$desktop/display")
+    export DISPLAY
+    # Whatever the command starts in turn is on this desktop already.
+    export TALMOD_DESKTOP=$desktop
+    unset TALMOD_DESKTOP_TEST
+else
+    export WINEPREFIX=${WINEPREFIX:-${TALMOD_PREFIX:-$root/.wine}}
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+
+case $mode in
+    env)
+        printf 'WINEPREFIX=%s\nDISPLAY=%s\n' "$WINEPREFIX" "${DISPLAY:-}"
+        exit 0
+        ;;
+    tool)
+        real=$(real_tool "$tool") || die "$tool is not installed"
+        exec "$real" "$@"
+        ;;
+esac
+
+# A test that wants the default desktop to itself: flock holds the lock and runs us again. -o
+# keeps the lock's descriptor away from the command, and so from any Wine process that would
+# outlive it.
+if [ "${TALMOD_DESKTOP_TEST:-}" = 1 ] && [ -z "$desktop" ]; then
+    export TALMOD_DESKTOP_TEST=held
+    exec flock -o -w "${TALMOD_DESKTOP_LOCK_WAIT:-900}" "$WINEPREFIX/.talmod-desktop.lock" \
+        "${BASH_SOURCE[0]}" "${args[@]}"
+fi
+
+wine=$(real_tool wine) || die "wine is not installed"
+wineserver=$(real_tool wineserver) || die "wineserver is not installed"
+
+# The pids of this prefix's processes whose name is one of the arguments.
+prefix_processes() {
+    local p comm want
+    for p in /proc/[0-9]*; do
+        { read -r comm <"$p/comm"; } 2>/dev/null || continue
+        for want in "$@"; do
+            if [ "$comm" = "$want" ] &&
+                tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+                echo "${p#/proc/}"
+            fi
+        done
+    done
+}
+
+# A persistent wineserver and the system processes, started with no inherited output. Only
+# the prefix's own tools are used, and only when services.exe is not running.
+start_system_processes() {
+    [ -f "$WINEPREFIX/system.reg" ] || return 0
+    [ -n "$(prefix_processes services.exe)" ] && return 0
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+    timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+case $mode in
+    wine) cmd=("$wine" "$@") ;;
+    *)
+        (($#)) || die "no command"
+        shopt -s nocasematch
+        if [[ $1 == *.exe ]]; then cmd=("$wine" "$@"); else cmd=("$@"); fi
+        shopt -u nocasematch
+        ;;
+esac
+
+start_system_processes
+
+# Shell tests that call wine, wineserver or winepath themselves reach this desktop through
+# the shims, and the same care about output.
+case ":$PATH:" in
+    *":$shims:"*) ;;
+    *) export PATH="$shims:$PATH" ;;
+esac
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/talmod-run.XXXXXX") || die "no scratch directory"
+: >"$work/out"
+: >"$work/err"
+# A closed standard input (CI has none) becomes the null device.
+if { true <&0; } 2>/dev/null; then
+    "${cmd[@]}" <&0 >"$work/out" 2>"$work/err" &
+else
+    "${cmd[@]}" </dev/null >"$work/out" 2>"$work/err" &
+fi
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+tail -q -s 0.1 --pid="$child" -c +1 -f "$work/out" &
+relay_out=$!
+tail -q -s 0.1 --pid="$child" -c +1 -f "$work/err" >&2 &
+relay_err=$!
+
+rc=
+while [ -z "$rc" ]; do
+    wait "$child"
+    status=$?
+    # A signal that reached us interrupts the wait; the command's own end does not.
+    kill -0 "$child" 2>/dev/null || rc=$status
+done
+wait "$relay_out" "$relay_err" 2>/dev/null
+rm -rf "$work"
+exit "$rc"
