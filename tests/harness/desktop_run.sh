@@ -119,7 +119,7 @@ prefix_processes() {
         { read -r comm <"$p/comm"; } 2>/dev/null || continue
         for want in "$@"; do
             if [ "$comm" = "$want" ] &&
-                tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+                tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
                 echo "${p#/proc/}"
             fi
         done
@@ -157,25 +157,28 @@ esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/talmod-run.XXXXXX") || die "no scratch directory"
 : >"$work/out"
 : >"$work/err"
+child=""
+signalled=0
+trap 'signalled=1; [ -n "$child" ] && kill -TERM "$child" 2>/dev/null' TERM INT HUP
 # A closed standard input (CI has none) becomes the null device.
-if { true <&0; } 2>/dev/null; then
+if [ -e /dev/fd/0 ]; then
     "${cmd[@]}" <&0 >"$work/out" 2>"$work/err" &
 else
     "${cmd[@]}" </dev/null >"$work/out" 2>"$work/err" &
 fi
 child=$!
-trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
 tail -q -s 0.1 --pid="$child" -c +1 -f "$work/out" &
 relay_out=$!
 tail -q -s 0.1 --pid="$child" -c +1 -f "$work/err" >&2 &
 relay_err=$!
 
-rc=
-while [ -z "$rc" ]; do
-    wait "$child"
-    status=$?
-    # A signal that reached us interrupts the wait; the command's own end does not.
-    kill -0 "$child" 2>/dev/null || rc=$status
+# A signal that reaches us interrupts the wait; bash keeps the command's status for the next one.
+# Quietly: the command's own output says what happened, not bash's job report.
+while :; do
+    signalled=0
+    wait "$child" 2>/dev/null
+    rc=$?
+    ((signalled)) || break
 done
 wait "$relay_out" "$relay_err" 2>/dev/null
 rm -rf "$work"
