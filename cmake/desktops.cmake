@@ -1,10 +1,11 @@
 # The desktop pool. A test registered with the "desktop" lock (anywhere in the tree, directly or
-# through talmod_add_test's LOCKS) asks ctest for one desktop of the pool instead: a resource
-# group "desktops:1", which ctest fills from the resource spec that tests/harness/desktops.sh
-# writes. Its other locks (the printer's) stay. Without a resource spec ctest ignores the groups;
-# TALMOD_DESKTOP_TEST then makes tests/harness/desktop_run.sh hold the default desktop's lock, so
-# such tests still run one at a time. Every Windows test finds Wine's tools through the shims
-# that put it on its desktop, also a shell test that calls them itself.
+# through talmod_add_test's LOCKS) may take one desktop of the pool instead: a resource group
+# "desktops:1", which ctest fills from the resource spec that tests/harness/desktops.sh writes
+# and exports as TALMOD_DESKTOP_SPEC. Only when that spec is there does the "desktop" lock go
+# (its other locks, the printer's, stay): a plain ctest ignores resource groups, and the lock
+# keeps such tests one after another on the default desktop. TALMOD_DESKTOP_TEST tells
+# tests/harness/desktop_run.sh that the test wants a desktop to itself. Every Windows test finds
+# Wine's tools through the shims that put it on its desktop, also a shell test that calls them.
 set(TALMOD_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/harness)
 cmake_path(NORMAL_PATH TALMOD_HARNESS_DIR)
 
@@ -12,6 +13,31 @@ function(talmod_desktop_tests)
     if(NOT TALMOD_WINDOWS OR NOT BUILD_TESTING)
         return()
     endif()
+    # ctest reads this before the tests' definitions: with a pool, the set_tests_properties of a
+    # desktop test leaves the "desktop" lock out.
+    set(pool_file ${CMAKE_BINARY_DIR}/desktop_pool_tests.cmake)
+    set(pool [=[
+# Written by cmake/desktops.cmake.
+if(DEFINED ENV{TALMOD_DESKTOP_SPEC} AND EXISTS "$ENV{TALMOD_DESKTOP_SPEC}")
+    function(set_tests_properties)
+        # ctest adds up the locks a test is given, so the lock is left out of the one call.
+        set(code "_set_tests_properties(")
+        set(skip -1)
+        foreach(i RANGE 0 ${ARGC})
+            if(i LESS ARGC AND NOT i EQUAL skip)
+                set(arg "${ARGV${i}}")
+                math(EXPR next "${i} + 1")
+                if(arg STREQUAL "RESOURCE_LOCK" AND DEFINED talmod_pool_locks_${ARGV0})
+                    set(skip ${next})
+                    string(APPEND code " RESOURCE_LOCK [==[${talmod_pool_locks_${ARGV0}}]==]")
+                else()
+                    string(APPEND code " [==[${arg}]==]")
+                endif()
+            endif()
+        endforeach()
+        cmake_language(EVAL CODE "${code})")
+    endfunction()
+]=])
     get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
     foreach(test IN LISTS tests)
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
@@ -19,7 +45,7 @@ function(talmod_desktop_tests)
         get_property(locks TEST ${test} PROPERTY RESOURCE_LOCK)
         if("desktop" IN_LIST locks)
             list(REMOVE_ITEM locks desktop)
-            set_property(TEST ${test} PROPERTY RESOURCE_LOCK ${locks})
+            string(APPEND pool "    set([==[talmod_pool_locks_${test}]==] \"${locks}\")\n")
             set_property(TEST ${test} APPEND PROPERTY RESOURCE_GROUPS "desktops:1")
             set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TALMOD_DESKTOP_TEST=1")
             # They wait for a free desktop: start them first, the long ones (given a longer
@@ -34,4 +60,7 @@ function(talmod_desktop_tests)
             endif()
         endif()
     endforeach()
+    string(APPEND pool "endif()\n")
+    file(WRITE ${pool_file} "${pool}")
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${pool_file})
 endfunction()

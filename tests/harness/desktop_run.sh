@@ -77,7 +77,7 @@ done
 pool=${TALMOD_DESKTOP_POOL:-$root/build/desktops}
 if [ -n "$desktop" ] && [ "$desktop" != default ]; then
     [ -f "$pool/$desktop/display" ] && [ -f "$pool/$desktop/prefix/system.reg" ] ||
-        die "desktop $desktop is not in the pool $pool (bash tests/harness/desktops.sh up makes one)"
+        die "desktop $desktop is not in the pool $pool (talmod_desktops_up of tests/harness/desktops.sh makes one)"
     export WINEPREFIX=$pool/$desktop/prefix
     DISPLAY=$(cat "$pool/$desktop/display")
     export DISPLAY

@@ -3,15 +3,15 @@
 # Tests registered with the "desktop" lock ask ctest for one ("desktops" resource groups); ctest
 # hands each a free one and tests/harness/desktop_run.sh puts the test on it.
 #
-#   talmod_desktops_up [N]     makes N desktops (default: half the cores, at least 2) and
-#                              writes TALMOD_DESKTOP_SPEC, the resource spec file for ctest
+#   talmod_desktops_up [N]     makes N desktops (default: half the cores, at least 2), writes
+#                              the resource spec file for ctest and exports its path as
+#                              TALMOD_DESKTOP_SPEC (which lets those tests leave the lock)
 #   talmod_desktops_down       ends what talmod_desktops_up started and removes the copies
 #
 # By hand: source scripts/env.sh && source tests/harness/desktops.sh && talmod_desktops_up 3
 #          ctest --test-dir build/win32 -j4 --resource-spec-file "$TALMOD_DESKTOP_SPEC"
 
 export TALMOD_DESKTOP_POOL="${TALMOD_DESKTOP_POOL:-${TALMOD_ROOT:?source scripts/env.sh first}/build/desktops}"
-export TALMOD_DESKTOP_SPEC="$TALMOD_DESKTOP_POOL/resources.json"
 
 talmod_desktop_ids=()
 talmod_desktop_xvfb_pids=()
@@ -50,6 +50,7 @@ talmod_desktops_up() {
     local count=${1:-$(talmod_desktops_default_count)} base=${WINEPREFIX:?} i id dir xvfb
     [ -f "$base/system.reg" ] || { echo "desktops: $base is no initialised Wine prefix" >&2; return 1; }
     talmod_desktops_down
+    local spec=$TALMOD_DESKTOP_POOL/resources.json
     # What a run that was killed left behind: its wineservers and Xvfbs, by their prefix and pid.
     for dir in "$TALMOD_DESKTOP_POOL"/d*; do
         [ -d "$dir/prefix" ] && WINEPREFIX=$dir/prefix wineserver -k >/dev/null 2>&1
@@ -96,7 +97,8 @@ talmod_desktops_up() {
             sep=$',\n'
         done
         printf '\n    ]\n  }]\n}\n'
-    } >"$TALMOD_DESKTOP_SPEC"
+    } >"$spec"
+    export TALMOD_DESKTOP_SPEC=$spec
     echo "desktops: ${#talmod_desktop_ids[@]} in $TALMOD_DESKTOP_POOL"
 }
 
@@ -111,7 +113,10 @@ talmod_desktops_down() {
     for id in "${talmod_desktop_ids[@]}"; do
         rm -rf "${TALMOD_DESKTOP_POOL:?}/$id"
     done
-    ((${#talmod_desktop_ids[@]})) && rm -f "$TALMOD_DESKTOP_SPEC"
+    if ((${#talmod_desktop_ids[@]})); then
+        rm -f "$TALMOD_DESKTOP_POOL/resources.json"
+        unset TALMOD_DESKTOP_SPEC
+    fi
     talmod_desktop_ids=()
     talmod_desktop_xvfb_pids=()
 }

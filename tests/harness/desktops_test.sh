@@ -13,7 +13,7 @@ failures=0
 export TALMOD_ROOT=${TALMOD_ROOT:-$(cd "$here/../.." && pwd)}
 export TALMOD_DESKTOP_POOL=$work/pool
 export WINEPREFIX=${WINEPREFIX:-$TALMOD_ROOT/.wine}
-unset TALMOD_DESKTOP CTEST_RESOURCE_GROUP_COUNT
+unset TALMOD_DESKTOP TALMOD_DESKTOP_SPEC CTEST_RESOURCE_GROUP_COUNT
 source "$here/desktops.sh"
 holder=""
 cleanup() {
