@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
 source scripts/env.sh
 source tests/harness/desktops.sh
+source scripts/suite_report.sh
 cleanup() {
     talmod_desktops_down
     talmod_cleanup
@@ -43,23 +44,12 @@ run_suite() {
     all=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
     total_pass=$((total_pass + all - nfailed))
     total_fail=$((total_fail + nfailed))
-    # "  34 - e2e_driver64 (Timeout)" under "The following tests FAILED:".
     local test why
     while read -r test why; do
         [ -n "$test" ] || continue
         failed+=("$name $test $why")
         failed_logs+=("$name|$dir|$test")
-    done < <(sed -n '/^The following tests FAILED:/,$p' "$log" | sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+) ?(.*)$/\1 \2/p')
-}
-
-# The whole output of one test of the last run in DIR, from ctest's own log.
-test_log() {
-    local dir=$1 test=$2
-    awk -v t="$test" '
-        $0 ~ "^[0-9]+/[0-9]+ Test: " && $NF == t { on = 1 }
-        on { print }
-        on && index($0, "\"" t "\" time elapsed:") == 1 { exit }
-    ' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null
+    done < <(suite_failed_tests "$log")
 }
 
 build() {
@@ -109,7 +99,7 @@ echo
 for entry in "${failed_logs[@]}"; do
     IFS='|' read -r part dir test <<<"$entry"
     echo "=================== $part: $test"
-    test_log "$dir" "$test"
+    suite_test_log "$dir" "$test"
 done
 echo "The suite took $((SECONDS - started)) s."
 for f in "${failed[@]}"; do
