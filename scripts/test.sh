@@ -76,6 +76,7 @@ else
     echo "No desktop pool: the desktop tests run one after another on the default desktop." >&2
 fi
 talmod_start_xvfb
+export TALMOD_DEFAULT_DISPLAY=$DISPLAY
 [ -f scripts/printer.sh ] && source scripts/printer.sh && talmod_start_printer
 
 for bits in 32 64; do

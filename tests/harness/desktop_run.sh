@@ -9,8 +9,11 @@
 #
 # The desktop: --desktop ID, or the one a desktop_run.sh further up chose (TALMOD_DESKTOP), or
 # the one ctest handed the test (CTEST_RESOURCE_GROUP_*_DESKTOPS, from the resource spec that
-# tests/harness/desktops.sh writes), or else the caller's own WINEPREFIX and DISPLAY (the project's .wine by default). A test that needs a desktop of its
-# own (TALMOD_DESKTOP_TEST=1) and was handed none holds the default desktop's lock while it runs.
+# tests/harness/desktops.sh writes), or else the default desktop: the caller's own WINEPREFIX
+# (the project's .wine when unset) and DISPLAY. A test that made a prefix or a display of its
+# own keeps it: only the default ones (TALMOD_DEFAULT_PREFIX, TALMOD_DEFAULT_DISPLAY) give way
+# to the desktop's, and all give way to --desktop. A test that wants a desktop to itself
+# (TALMOD_DESKTOP_TEST=1) and was handed none holds the default desktop's lock while it runs.
 #
 # Wine's system processes (services.exe, winedevice.exe, ...) get the standard handles of the
 # program that starts them and outlive it; started by a test, they would keep the runner's
@@ -59,11 +62,12 @@ assigned_desktop() {
 
 args=("$@")
 desktop=""
+forced=0
 mode=run
 tool=""
 while (($#)); do
     case $1 in
-        --desktop) desktop=${2:?--desktop needs an ID}; shift 2 ;;
+        --desktop) desktop=${2:?--desktop needs an ID}; forced=1; shift 2 ;;
         --wine) mode=wine; shift; break ;;
         --tool) mode=tool; tool=${2:?--tool needs a name}; shift 2; break ;;
         --env) mode=env; shift ;;
@@ -78,9 +82,17 @@ pool=${TALMOD_DESKTOP_POOL:-$root/build/desktops}
 if [ -n "$desktop" ] && [ "$desktop" != default ]; then
     [ -f "$pool/$desktop/display" ] && [ -f "$pool/$desktop/prefix/system.reg" ] ||
         die "desktop $desktop is not in the pool $pool (talmod_desktops_up of tests/harness/desktops.sh makes one)"
-    export WINEPREFIX=$pool/$desktop/prefix
-    DISPLAY=$(cat "$pool/$desktop/display")
-    export DISPLAY
+    desktop_prefix=$pool/$desktop/prefix
+    desktop_display=$(cat "$pool/$desktop/display")
+    if ((forced)); then
+        unset WINEPREFIX DISPLAY
+    fi
+    case ${WINEPREFIX:-} in
+        "" | "$desktop_prefix" | "$root/.wine" | "${TALMOD_DEFAULT_PREFIX:-$root/.wine}") export WINEPREFIX=$desktop_prefix ;;
+    esac
+    case ${DISPLAY:-} in
+        "" | "$desktop_display" | "${TALMOD_DEFAULT_DISPLAY:-}") export DISPLAY=$desktop_display ;;
+    esac
     # Whatever the command starts in turn is on this desktop already.
     export TALMOD_DESKTOP=$desktop
     unset TALMOD_DESKTOP_TEST
@@ -103,7 +115,8 @@ esac
 # A test that wants the default desktop to itself: flock holds the lock and runs us again. -o
 # keeps the lock's descriptor away from the command, and so from any Wine process that would
 # outlive it.
-if [ "${TALMOD_DESKTOP_TEST:-}" = 1 ] && [ -z "$desktop" ]; then
+# Only the test's own command takes it: Wine calls inside a test run under the test's lock.
+if [ "$mode" = run ] && [ "${TALMOD_DESKTOP_TEST:-}" = 1 ] && [ -z "$desktop" ]; then
     export TALMOD_DESKTOP_TEST=held
     exec flock -o -w "${TALMOD_DESKTOP_LOCK_WAIT:-900}" "$WINEPREFIX/.talmod-desktop.lock" \
         "${BASH_SOURCE[0]}" "${args[@]}"

@@ -99,6 +99,10 @@ talmod_desktops_up() {
         printf '\n    ]\n  }]\n}\n'
     } >"$spec"
     export TALMOD_DESKTOP_SPEC=$spec
+    # What a test inherits and gives way to its desktop's (desktop_run.sh); a test that sets a
+    # prefix or a display of its own keeps that.
+    export TALMOD_DEFAULT_PREFIX=$base
+    export TALMOD_DEFAULT_DISPLAY=${DISPLAY:-}
     echo "desktops: ${#talmod_desktop_ids[@]} in $TALMOD_DESKTOP_POOL"
 }
 

@@ -53,6 +53,28 @@ for d in d1 d2; do
 done
 echo "ok: displays, prefixes and system processes"
 
+# Which desktop a command is put on, and what it keeps of its own.
+d1_prefix=$TALMOD_DESKTOP_POOL/d1/prefix d1_display=$(cat "$TALMOD_DESKTOP_POOL/d1/display")
+d2_prefix=$TALMOD_DESKTOP_POOL/d2/prefix d2_display=$(cat "$TALMOD_DESKTOP_POOL/d2/display")
+group="CTEST_RESOURCE_GROUP_COUNT=1 CTEST_RESOURCE_GROUP_0=desktops"
+# label | environment | prefix | display
+choices=(
+    "handed d2 by ctest|$group CTEST_RESOURCE_GROUP_0_DESKTOPS=id:d2,slots:1|$d2_prefix|$d2_display"
+    "chosen further up|TALMOD_DESKTOP=d1|$d1_prefix|$d1_display"
+    "a prefix of its own|TALMOD_DESKTOP=d1 WINEPREFIX=$work/own|$work/own|$d1_display"
+    "a display of its own|TALMOD_DESKTOP=d1 DISPLAY=:4242|$d1_prefix|:4242"
+    "none handed|TALMOD_DESKTOP=|$TALMOD_DEFAULT_PREFIX|$TALMOD_DEFAULT_DISPLAY"
+)
+for c in "${choices[@]}"; do
+    IFS='|' read -r label vars prefix display <<<"$c"
+    got=$(env $vars "$run" --env | tr '\n' ' ')
+    want="WINEPREFIX=$prefix DISPLAY=$display "
+    [ "$got" = "$want" ] || fail "$label: '$got', expected '$want'"
+done
+got=$(TALMOD_DESKTOP=d1 WINEPREFIX=$work/own "$run" --desktop d2 --env | tr '\n' ' ')
+[ "$got" = "WINEPREFIX=$d2_prefix DISPLAY=$d2_display " ] || fail "--desktop d2: '$got'"
+echo "ok: which desktop"
+
 # TALMOD.INI
 on d1 ini-set one >/dev/null
 [ "$(on d2 ini-get)" = "(none)" ] || fail "TALMOD.INI: d2 reads what d1 wrote"
@@ -75,11 +97,19 @@ else
 fi
 
 # The locale values live in each prefix's registry, which its own wineserver keeps: a German
-# LANG on d1 gives German formats there, and d2 keeps the American ones.
-german=$(LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 on d1 locale)
+# LANG on d1 gives German formats there, and d2 keeps the American ones. Each wineserver
+# writes its registry out when it ends; the files show what each prefix holds.
+german=$({ LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 on d1 locale; } 2>/dev/null)
 [ "${german%% *}" = d.M.yyyy ] || fail "locale: a German LANG on d1 gives '$german'"
-american=$(LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 on d2 locale)
+american=$({ LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 on d2 locale; } 2>/dev/null)
 [ "${american%% *}" = M/d/yyyy ] || fail "locale: an American LANG on d2 gives '$american'"
+for d in d1 d2; do
+    "$run" --desktop "$d" --tool wineserver -k
+    "$run" --desktop "$d" --tool wineserver -w
+done
+stored() { grep -m 1 '^"sShortDate"=' "$TALMOD_DESKTOP_POOL/$1/prefix/user.reg" | tr -d '\r'; }
+[ "$(stored d1)" = '"sShortDate"="d.M.yyyy"' ] || fail "locale: d1's registry holds $(stored d1)"
+[ "$(stored d2)" = '"sShortDate"="M/d/yyyy"' ] || fail "locale: d2's registry holds $(stored d2)"
 echo "ok: locale"
 
 if [ "$failures" != 0 ]; then
