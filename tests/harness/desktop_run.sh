@@ -139,13 +139,26 @@ prefix_processes() {
     done
 }
 
+# Descriptors other than the standard three that we were handed: a lock that flock(1) holds for
+# the test, say. A Wine process that outlives the test would keep them, and the lock with them.
+close_inherited_fds() {
+    local fd
+    for fd in /proc/self/fd/*; do
+        fd=${fd##*/}
+        case $fd in 0 | 1 | 2 | 255) ;; *) eval "exec $fd>&-" 2>/dev/null ;; esac
+    done
+}
+
 # A persistent wineserver and the system processes, started with no inherited output. Only
 # the prefix's own tools are used, and only when services.exe is not running.
 start_system_processes() {
     [ -f "$WINEPREFIX/system.reg" ] || return 0
     [ -n "$(prefix_processes services.exe)" ] && return 0
-    "$wineserver" -p </dev/null >/dev/null 2>&1 || true
-    timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    (
+        close_inherited_fds
+        "$wineserver" -p </dev/null >/dev/null 2>&1
+        timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+    )
 }
 
 case $mode in
@@ -175,9 +188,9 @@ signalled=0
 trap 'signalled=1; [ -n "$child" ] && kill -TERM "$child" 2>/dev/null' TERM INT HUP
 # A closed standard input (CI has none) becomes the null device.
 if [ -e /dev/fd/0 ]; then
-    "${cmd[@]}" <&0 >"$work/out" 2>"$work/err" &
+    (close_inherited_fds && exec "${cmd[@]}") <&0 >"$work/out" 2>"$work/err" &
 else
-    "${cmd[@]}" </dev/null >"$work/out" 2>"$work/err" &
+    (close_inherited_fds && exec "${cmd[@]}") </dev/null >"$work/out" 2>"$work/err" &
 fi
 child=$!
 tail -q -s 0.1 --pid="$child" -c +1 -f "$work/out" &

@@ -65,6 +65,12 @@ got=$("$run" bash -c 'read -r x; echo "read $?"' <&-)
 [ "$got" = "read 1" ] || fail "closed standard input: '$got'"
 echo "ok: standard input"
 
+# A lock that flock(1) holds for the test goes with the test, not with what the test left behind.
+flock "$work/lock" "$run" bash -c "sleep 120 & echo \$! >$work/locker.pid" >/dev/null 2>&1
+[ -s "$work/locker.pid" ] && kill -0 "$(cat "$work/locker.pid")" 2>/dev/null || fail "lock: no leftover process"
+flock -n "$work/lock" true || fail "lock: still held after the test, by what it left behind"
+echo "ok: lock"
+
 # A TERM to the wrapper (ctest's timeout, timeout(1)) ends the command, and its code comes back.
 "$run" bash -c "trap 'exit 7' TERM; echo \$\$ >$work/term.pid; sleep 120 & echo \$! >$work/termchild.pid; wait" \
     >/dev/null 2>&1 &

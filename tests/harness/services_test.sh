@@ -81,6 +81,12 @@ echo "ok: the system processes came back without the test's output"
 
 run_test "one more test"
 
+# A lock held for a test (the printer's, by flock) is not kept by system processes it starts.
+end_system_processes
+flock "$work/lock" "$run" "$program" >/dev/null 2>&1 || fail "the test under a lock failed"
+flock -n "$work/lock" true || fail "the lock is still held after the test, by the system processes"
+echo "ok: a lock held for the test"
+
 if [ "$failures" != 0 ]; then
     echo "$failures failures"
     exit 1
