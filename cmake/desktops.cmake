@@ -4,8 +4,9 @@
 # and exports as TALMOD_DESKTOP_SPEC. Only when that spec is there does the "desktop" lock go
 # (its other locks, the printer's, stay): a plain ctest ignores resource groups, and the lock
 # keeps such tests one after another on the default desktop. TALMOD_DESKTOP_TEST tells
-# tests/harness/desktop_run.sh that the test wants a desktop to itself. Every Windows test finds
-# Wine's tools through the shims that put it on its desktop, also a shell test that calls them.
+# tests/harness/desktop_run.sh that the test wants a desktop to itself. Every Windows test runs
+# through that wrapper (a shell or Python test too), and finds Wine's tools through the shims
+# that keep their output from the Wine processes they start.
 set(TALMOD_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/harness)
 cmake_path(NORMAL_PATH TALMOD_HARNESS_DIR)
 
@@ -13,11 +14,33 @@ function(talmod_desktop_tests)
     if(NOT TALMOD_WINDOWS OR NOT BUILD_TESTING)
         return()
     endif()
-    # ctest reads this before the tests' definitions: with a pool, the set_tests_properties of a
-    # desktop test leaves the "desktop" lock out.
+    # ctest reads this before the tests' definitions: every test's command goes through the
+    # wrapper, and with a pool the set_tests_properties of a desktop test leaves the "desktop"
+    # lock out.
     set(pool_file ${CMAKE_BINARY_DIR}/desktop_pool_tests.cmake)
     set(pool [=[
 # Written by cmake/desktops.cmake.
+# Every test runs through desktop_run.sh, also one registered with a shell or another program
+# as its command: it gets its desktop's WINEPREFIX and DISPLAY, and no Wine process it starts
+# can hold its output or its locks.
+function(add_test name)
+    set(code "_add_test([==[${name}]==]")
+    set(wrapped FALSE)
+    foreach(i RANGE 1 ${ARGC})
+        if(i LESS ARGC AND "${ARGV${i}}" MATCHES "/desktop_run\\.sh$")
+            set(wrapped TRUE)
+        endif()
+    endforeach()
+    if(NOT wrapped)
+        string(APPEND code " [==[@TALMOD_HARNESS_DIR@/desktop_run.sh]==]")
+    endif()
+    foreach(i RANGE 1 ${ARGC})
+        if(i LESS ARGC)
+            string(APPEND code " [==[${ARGV${i}}]==]")
+        endif()
+    endforeach()
+    cmake_language(EVAL CODE "${code})")
+endfunction()
 if(DEFINED ENV{TALMOD_DESKTOP_SPEC} AND EXISTS "$ENV{TALMOD_DESKTOP_SPEC}")
     function(set_tests_properties)
         # ctest adds up the locks a test is given, so the lock is left out of the one call.
@@ -38,6 +61,7 @@ if(DEFINED ENV{TALMOD_DESKTOP_SPEC} AND EXISTS "$ENV{TALMOD_DESKTOP_SPEC}")
         cmake_language(EVAL CODE "${code})")
     endfunction()
 ]=])
+    string(CONFIGURE "${pool}" pool @ONLY)
     get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
     foreach(test IN LISTS tests)
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION

@@ -173,6 +173,13 @@ esac
 
 start_system_processes
 
+# Wine called from inside a test with its output going to files (or nowhere): nothing can hold
+# a reader waiting, and whoever started it keeps the pid of the real program to stop it by.
+if [ "$mode" = wine ] && ! [ -p /dev/fd/1 ] && ! [ -S /dev/fd/1 ] && ! [ -p /dev/fd/2 ] && ! [ -S /dev/fd/2 ]; then
+    close_inherited_fds
+    exec "${cmd[@]}"
+fi
+
 # Shell tests that call wine, wineserver or winepath themselves reach this desktop through
 # the shims, and the same care about output.
 case ":$PATH:" in
