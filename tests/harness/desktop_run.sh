@@ -153,6 +153,12 @@ close_inherited_fds() {
 # the prefix's own tools are used, and only when services.exe is not running.
 start_system_processes() {
     [ -f "$WINEPREFIX/system.reg" ] || return 0
+    # Only on a desktop of ours: a prefix a test made itself is the test's to run (it may wait
+    # for its wineserver to end, which a persistent one never does).
+    case $WINEPREFIX in
+        "${desktop_prefix:-}" | "$root/.wine" | "${TALMOD_DEFAULT_PREFIX:-$root/.wine}" | "${TALMOD_PREFIX:-$root/.wine}") ;;
+        *) return 0 ;;
+    esac
     [ -n "$(prefix_processes services.exe)" ] && return 0
     (
         close_inherited_fds

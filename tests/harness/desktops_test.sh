@@ -75,6 +75,16 @@ got=$(TALMOD_DESKTOP=d1 WINEPREFIX=$work/own "$run" --desktop d2 --env | tr '\n'
 [ "$got" = "WINEPREFIX=$d2_prefix DISPLAY=$d2_display " ] || fail "--desktop d2: '$got'"
 echo "ok: which desktop"
 
+# A prefix a test made itself is the test's: Wine runs there as it would without us, and its
+# wineserver ends when its last program has (no persistent one of ours keeps it).
+cp -a "$WINEPREFIX" "$work/own"
+TALMOD_DESKTOP=d1 WINEPREFIX=$work/own "$run" --wine cmd /c exit </dev/null >/dev/null 2>&1
+TALMOD_DESKTOP=d1 WINEPREFIX=$work/own timeout 30 "$run" --tool wineserver -w ||
+    fail "a prefix of its own: its wineserver did not end"
+TALMOD_DESKTOP=d1 WINEPREFIX=$work/own "$run" --tool wineserver -k
+rm -rf "$work/own"
+echo "ok: a prefix of its own"
+
 # TALMOD.INI
 on d1 ini-set one >/dev/null
 [ "$(on d2 ini-get)" = "(none)" ] || fail "TALMOD.INI: d2 reads what d1 wrote"
