@@ -67,6 +67,12 @@ if(DEFINED ENV{TALMOD_DESKTOP_SPEC} AND EXISTS "$ENV{TALMOD_DESKTOP_SPEC}")
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
                      "PATH=path_list_prepend:${TALMOD_HARNESS_DIR}/bin")
         get_property(locks TEST ${test} PROPERTY RESOURCE_LOCK)
+        # The printer queue is the machine's, and the printing tests take it away and bring it
+        # back; Wine copies the printers into a prefix when a program starts. On desktops of
+        # their own the other tests would see it come and go, so nothing runs beside those.
+        if("printer" IN_LIST locks)
+            set_property(TEST ${test} PROPERTY RUN_SERIAL TRUE)
+        endif()
         if("desktop" IN_LIST locks)
             list(REMOVE_ITEM locks desktop)
             string(APPEND pool "    set([==[talmod_pool_locks_${test}]==] \"${locks}\")\n")

@@ -159,12 +159,17 @@ start_system_processes() {
         "${desktop_prefix:-}" | "$root/.wine" | "${TALMOD_DEFAULT_PREFIX:-$root/.wine}" | "${TALMOD_PREFIX:-$root/.wine}") ;;
         *) return 0 ;;
     esac
-    [ -n "$(prefix_processes services.exe)" ] && return 0
-    (
-        close_inherited_fds
-        "$wineserver" -p </dev/null >/dev/null 2>&1
-        timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
-    )
+    # Until services.exe is there: just after the old one was ended, the wineserver may still
+    # count it, and cmd ends without starting another; the test's program would then start it,
+    # with the test's output.
+    local deadline=$((SECONDS + 60))
+    while [ -z "$(prefix_processes services.exe)" ] && ((SECONDS < deadline)); do
+        (
+            close_inherited_fds
+            "$wineserver" -p </dev/null >/dev/null 2>&1
+            timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+        )
+    done
 }
 
 case $mode in
