@@ -70,8 +70,10 @@ if(DEFINED ENV{TALMOD_DESKTOP_SPEC} AND EXISTS "$ENV{TALMOD_DESKTOP_SPEC}")
         # The printer queue is the machine's, and the printing tests take it away and bring it
         # back; Wine copies the printers into a prefix when a program starts. On desktops of
         # their own the other tests would see it come and go, so nothing runs beside those.
+        # First of all (the highest cost), while nothing else runs yet.
         if("printer" IN_LIST locks)
             set_property(TEST ${test} PROPERTY RUN_SERIAL TRUE)
+            set_property(TEST ${test} PROPERTY COST 100000)
         endif()
         if("desktop" IN_LIST locks)
             list(REMOVE_ITEM locks desktop)
