@@ -1,5 +1,7 @@
 #include "app/language.h"
 
+#include "base/version.h"
+
 namespace talmod {
 
 namespace {
@@ -37,7 +39,8 @@ const char* const kEnglishHeadings[kHeadingCount] = {"Name",     "Productname", 
 
 void ApplyLanguage(int languageCode, LanguageTarget& target) {
     const bool german = languageCode == 1;
-    target.SetWindowCaption(german ? "QMR - TALMOD - Programm V3.1" : "QMR - TALMOD - Program V3.1");
+    target.SetWindowCaption(german ? "QMR - TALMOD - Programm V" TALMOD_VERSION_TEXT
+                                   : "QMR - TALMOD - Program V" TALMOD_VERSION_TEXT);
     if (!german) {
         for (const CaptionTexts& texts : kCaptions) {
             if (texts.english != nullptr) {
