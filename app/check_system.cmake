@@ -2,7 +2,7 @@
 # serves a window, one that never takes a message, one console program. They go beside the
 # other fixtures in ${CMAKE_BINARY_DIR}/fixtures/.
 if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
-    set(readyprobe_src ${CMAKE_SOURCE_DIR}/app/fixtures/readyprobe.cpp)
+    set(readyprobe_src ${CMAKE_SOURCE_DIR}/app/test/fixtures/readyprobe.cpp)
     add_executable(readyprobe_window WIN32 ${readyprobe_src})
     target_compile_definitions(readyprobe_window PRIVATE READYPROBE_WINDOW)
     add_executable(readyprobe_busy WIN32 ${readyprobe_src})

@@ -8,7 +8,7 @@ if(TALMOD_WINDOWS AND BUILD_TESTING AND NOT TALMOD_FUZZ)
     set(walk_test module_walk_system_test${TALMOD_BITS})
     # The desktop lock: the dates and times are formatted by the prefix's locale settings, which a
     # test with another LANG rewrites while it runs.
-    talmod_add_test(${walk_test} SOURCES ${CMAKE_SOURCE_DIR}/inspect/walktests/module_walk_system_test.cpp
+    talmod_add_test(${walk_test} SOURCES ${CMAKE_SOURCE_DIR}/inspect/test/walk/module_walk_system_test.cpp
                     LIBS psapi LOCKS desktop)
     target_compile_definitions(${walk_test} PRIVATE TALMOD_FIXTURE_DIR="${walk_fixture_dir}")
     add_dependencies(${walk_test} talmod_fixtures)

@@ -10,7 +10,7 @@ probe=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 source "$root/scripts/printer.sh"
-source "$root/output/printtests/pdf_helpers.sh"
+source "$root/tests/print/pdf_helpers.sh"
 if ! talmod_cups_running; then
     talmod_start_printer || { echo "FAIL: no test printer"; exit 1; }
     trap talmod_stop_printer EXIT
