@@ -380,6 +380,10 @@ bool TForm1::FileExists(const std::string& path) {
     return CheckSystem::FileExists(path);
 }
 
+FileKind TForm1::ReadFileKind(const std::string& path) {
+    return CheckSystem::ReadFileKind(path);
+}
+
 bool TForm1::FindRunningProcess(const std::string& path) {
     return CheckSystem::FindRunningProcess(path);
 }
@@ -388,16 +392,28 @@ void TForm1::SetCurrentDirectory(const std::string& dir) {
     CheckSystem::SetCurrentDirectory(dir);
 }
 
-uintptr_t TForm1::StartProgram(const std::string& path, int showMode) {
+StartResult TForm1::StartProgram(const std::string& path, int showMode) {
     return CheckSystem::StartProgram(reinterpret_cast<uintptr_t>(hwnd_), path, showMode);
 }
 
-void TForm1::WaitUntilReady(uintptr_t started) {
-    CheckSystem::WaitUntilReady(started, [this] { ProcessMessages(); });
+void TForm1::WaitUntilReady(uintptr_t started, FileKind kind) {
+    CheckSystem::WaitUntilReady(started, kind, [this] { ProcessMessages(); });
 }
 
-WalkResult TForm1::WalkModules(const std::string& path, ModuleList& list) {
+ProgramEnd TForm1::StartedProgramEnd(uintptr_t started) {
+    return CheckSystem::StartedProgramEnd(started);
+}
+
+void TForm1::ReleaseStarted(uintptr_t started) {
+    CheckSystem::ReleaseStarted(started);
+}
+
+WalkReport TForm1::WalkModules(const std::string& path, ModuleList& list) {
     return CheckSystem::WalkModules(path, list);
+}
+
+std::string TForm1::SystemMessage(uint32_t code, bool ntStatus) {
+    return CheckSystem::SystemMessage(code, ntStatus);
 }
 
 }  // namespace talmod

@@ -71,6 +71,10 @@ bool FindRunningProcess(InspectPlatform& platform, const std::string& path) {
     return FindFirstProcess(platform, path, processId);
 }
 
+bool FindRunningProcessId(InspectPlatform& platform, const std::string& path, uint32_t& processId) {
+    return FindFirstProcess(platform, path, processId);
+}
+
 std::vector<std::string> ListRunningPrograms(InspectPlatform& platform) {
     std::vector<std::string> programs;
     std::vector<ProcessInfo> processes;

@@ -62,6 +62,8 @@ public:
 bool SamePath(const std::string& a, const std::string& b);
 
 bool FindRunningProcess(InspectPlatform& platform, const std::string& path);
+// The same lookup, and the id of the process it finds (the one the walk would read).
+bool FindRunningProcessId(InspectPlatform& platform, const std::string& path, uint32_t& processId);
 
 // The full paths of the running programs, in snapshot order, duplicates included.
 std::vector<std::string> ListRunningPrograms(InspectPlatform& platform);

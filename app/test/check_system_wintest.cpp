@@ -154,13 +154,14 @@ TEST(CheckSystemDirectory, ChangesTheCurrentDirectoryOrRaisesThePlatformsMessage
 class StartedProbe {
   public:
     explicit StartedProbe(const char* name) : path_(FixturePath(name)) {
-        id_ = CheckSystem::StartProgram(0, path_, SW_SHOWMINIMIZED);
+        id_ = CheckSystem::StartProgram(0, path_, SW_SHOWMINIMIZED).id;
         if (id_ != 0) {
             processId_ = GetProcessId(reinterpret_cast<HANDLE>(id_));
             process_ = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId_);
         }
     }
     ~StartedProbe() {
+        CheckSystem::ReleaseStarted(id_);
         if (process_ != nullptr) {
             TerminateProcess(process_, 0);
             WaitForSingleObject(process_, INFINITE);
@@ -199,8 +200,11 @@ TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
         CheckSystem::ReadyTimes times;
         times.limitMs = 30000;
         times.steadyMs = 1000;
+        times.consoleSteadyMs = 2000;
+        const FileKind kind = CheckSystem::ReadFileKind(probe.path());
+        EXPECT_EQ(kind, std::string(probeName) == "readyprobe_window.exe" ? FileKind::Windows : FileKind::Console);
         CheckSystem::WaitUntilReady(
-            probe.id(), [&] { ++rounds; }, times);
+            probe.id(), kind, [&] { ++rounds; }, times);
         EXPECT_GT(rounds, 0);
         const std::vector<std::string> modules = ModuleNames(probe.processId());
         EXPECT_NE(std::find(modules.begin(), modules.end(), "wininet.dll"), modules.end());
@@ -210,8 +214,8 @@ TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
         // What the check does next with it.
         EXPECT_TRUE(CheckSystem::FindRunningProcess(probe.path()));
         ModuleList list;
-        const WalkResult walk = CheckSystem::WalkModules(probe.path(), list);
-        EXPECT_FALSE(walk.is16Bit);
+        const WalkReport walk = CheckSystem::WalkModules(probe.path(), list);
+        EXPECT_FALSE(walk.walk.is16Bit);
         EXPECT_GE(list.Count(), 7u);
     }
 }
@@ -221,7 +225,7 @@ TEST_F(WaitUntilReadyTest, StopsAtACancel) {
     StartedProbe probe("readyprobe_busy.exe");
     ASSERT_NE(probe.id(), 0u);
     int rounds = 0;
-    CheckSystem::WaitUntilReady(probe.id(), [&] {
+    CheckSystem::WaitUntilReady(probe.id(), FileKind::Windows, [&] {
         ++rounds;
         CancelRequested = true;
     });
@@ -230,11 +234,14 @@ TEST_F(WaitUntilReadyTest, StopsAtACancel) {
 
 TEST_F(WaitUntilReadyTest, NothingToWaitFor) {
     int rounds = 0;
-    CheckSystem::WaitUntilReady(0, [&] { ++rounds; });
+    CheckSystem::WaitUntilReady(0, FileKind::Windows, [&] { ++rounds; });
     EXPECT_EQ(rounds, 0);
 
-    // The shell cannot start a missing program; it shows no box of its own either.
-    EXPECT_EQ(CheckSystem::StartProgram(0, FixturePath("no_such_probe.exe"), SW_SHOWMINIMIZED), 0u);
+    // The shell cannot start a missing program; it shows no box of its own either, and says why.
+    const StartResult missing = CheckSystem::StartProgram(0, FixturePath("no_such_probe.exe"), SW_SHOWMINIMIZED);
+    EXPECT_EQ(missing.id, 0u);
+    EXPECT_NE(missing.error, 0u);
+    EXPECT_FALSE(CheckSystem::SystemMessage(missing.error, false).empty());
 }
 
 }  // namespace
