@@ -35,9 +35,21 @@ const char* const kEnglishHeadings[kHeadingCount] = {"Name",     "Productname", 
 
 }  // namespace
 
-void ApplyLanguage(int languageCode, LanguageTarget& target) {
+const char* WindowCaption(int languageCode, Edition edition) {
     const bool german = languageCode == 1;
-    target.SetWindowCaption(german ? "QMR - TALMOD - Programm V3.1" : "QMR - TALMOD - Program V3.1");
+    if (edition == Edition::SixtyFourBit) {
+        return german ? "QMR - TALMOD64 - Programm V3.1" : "QMR - TALMOD64 - Program V3.1";
+    }
+    return german ? "QMR - TALMOD - Programm V3.1" : "QMR - TALMOD - Program V3.1";
+}
+
+const char* ApplicationTitle(Edition edition) {
+    return edition == Edition::SixtyFourBit ? "QMR - TALMOD64 V3.0" : "QMR - TALMOD V3.0";
+}
+
+void ApplyLanguage(int languageCode, LanguageTarget& target, Edition edition) {
+    const bool german = languageCode == 1;
+    target.SetWindowCaption(WindowCaption(languageCode, edition));
     if (!german) {
         for (const CaptionTexts& texts : kCaptions) {
             if (texts.english != nullptr) {

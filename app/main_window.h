@@ -104,6 +104,9 @@ class TForm1 : public ui::Form, public CheckHost {
     WalkReport WalkModules(const std::string& path, ModuleList& list) override;
     std::string SystemMessage(uint32_t code, bool ntStatus) override;
 
+    // CB_SETDROPPEDWIDTH for Text1's list, once it is filled.
+    void FitDropDownWidth();
+
     // Controls, in tab order (Label1 sits right before Text1, whose access key it carries).
     ui::StringGrid Tabelle;
     ui::Button SearchFileButton;

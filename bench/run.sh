@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Builds the module walk's benchmark (if needed) and runs it under Wine; prints its figures.
 #   bash bench/run.sh [32|64] [MODULES [ROUNDS]]
+#   bash bench/run.sh wait [32|64] [ROUNDS]      the wait after a start (bench/wait_run.sh)
 set -euo pipefail
+
+if [ "${1:-}" = wait ]; then
+    shift
+    exec bash "$(dirname "$0")/wait_run.sh" "$@"
+fi
 
 cd "$(dirname "$0")/.."
 bits=32

@@ -220,6 +220,114 @@ TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
     }
 }
 
+// The kernel handles of this process, counted through its handle list: every value that can be
+// duplicated is one (GetProcessHandleCount answers 0 under Wine).
+int OwnHandleCount() {
+    int count = 0;
+    const HANDLE self = GetCurrentProcess();
+    for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        HANDLE copy = nullptr;
+        if (DuplicateHandle(self, reinterpret_cast<HANDLE>(value), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+            CloseHandle(copy);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// What a check does with a program it starts, from the start to the walk, a hundred times: the
+// handle count stays where it was (a WaitForInputIdle per poll cost one handle each under Wine).
+TEST_F(WaitUntilReadyTest, HundredStartsLeaveTheHandleCountFlat) {
+    const std::string path = FixturePath("readyprobe_window.exe");
+    const auto check = [&] {
+        const StartResult start = CheckSystem::StartProgram(0, path, SW_SHOWMINIMIZED);
+        ASSERT_NE(start.id, 0u) << start.error;
+        int rounds = 0;
+        CheckSystem::WaitUntilReady(start.id, CheckSystem::ReadFileKind(path), [&] { ++rounds; });
+        EXPECT_GT(rounds, 0);
+        EXPECT_FALSE(CheckSystem::StartedProgramEnd(start.id).ended);
+        ModuleList list;
+        CheckSystem::WalkModules(path, list);
+        EXPECT_GE(list.Count(), 7u);
+        const HANDLE process = reinterpret_cast<HANDLE>(start.id);
+        TerminateProcess(process, 0);
+        EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+        CheckSystem::ReleaseStarted(start.id);
+    };
+    // The first rounds may set up what the system keeps for good (a window station, a pipe).
+    for (int i = 0; i < 3; ++i) {
+        check();
+    }
+    const int before = OwnHandleCount();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i) {
+        check();
+    }
+    EXPECT_LE(OwnHandleCount(), before + 2) << "before: " << before;
+}
+
+// A program that has ended is seen as ended, with its exit code; the console host the system
+// started for it is no program it started.
+TEST_F(WaitUntilReadyTest, TellsHowAStartedProgramEnded) {
+    const std::string path = FixturePath("readyprobe_console.exe");
+    const StartResult start = CheckSystem::StartProgram(0, path, SW_SHOWMINIMIZED);
+    ASSERT_NE(start.id, 0u);
+    EXPECT_FALSE(CheckSystem::StartedProgramEnd(start.id).ended);
+    const HANDLE process = reinterpret_cast<HANDLE>(start.id);
+    TerminateProcess(process, 1234);
+    ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    // The wait returns at once for a program that has ended.
+    int rounds = 0;
+    CheckSystem::WaitUntilReady(start.id, FileKind::Console, [&] { ++rounds; });
+    EXPECT_EQ(rounds, 0);
+    const ProgramEnd end = CheckSystem::StartedProgramEnd(start.id);
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.exitCode, 1234u);
+    EXPECT_EQ(end.childPath, "");
+    CheckSystem::ReleaseStarted(start.id);
+}
+
+TEST(CheckSystemMessages, TheSystemsTextWithoutItsLineBreak) {
+    struct Case {
+        uint32_t code;
+        bool ntStatus;
+    };
+    // File not found; access denied; a DLL not found, as the loader reports it.
+    for (const Case& c : {Case{2, false}, Case{5, false}, Case{0xC0000135u, true}}) {
+        const std::string text = CheckSystem::SystemMessage(c.code, c.ntStatus);
+        EXPECT_FALSE(text.empty()) << std::hex << c.code;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.back(), ' ') << text;
+    }
+    EXPECT_EQ(CheckSystem::SystemMessage(0xC0000135u, true), CheckSystem::SystemMessage(126, false));
+    // Codes the system has no text for.
+    EXPECT_EQ(CheckSystem::SystemMessage(0xE0001234u, true), "");
+    EXPECT_EQ(CheckSystem::SystemMessage(0x2FFFFFFFu, false), "");
+}
+
+TEST(CheckSystemFileKind, ReadsTheHeaderOfRealFiles) {
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    struct Case {
+        std::string path;
+        FileKind kind;
+    };
+    const Case cases[] = {
+        {FixturePath("readyprobe_window.exe"), FileKind::Windows},
+        {FixturePath("readyprobe_console.exe"), FileKind::Console},
+        {self, FileKind::Console},
+        {std::string(system) + "\\kernel32.dll", FileKind::NotExecutable},
+        {std::string(system) + "\\notepad.exe", FileKind::Windows},
+        {FixturePath("no_such_probe.exe"), FileKind::Unknown},
+        {FixturePath("*.exe"), FileKind::Unknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckSystem::ReadFileKind(c.path), c.kind) << c.path;
+    }
+}
+
 TEST_F(WaitUntilReadyTest, StopsAtACancel) {
     // This one never takes a message, so only the cancel ends the wait early.
     StartedProbe probe("readyprobe_busy.exe");

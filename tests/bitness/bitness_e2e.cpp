@@ -483,7 +483,7 @@ struct GoneCase {
 
 class ProgramGone : public ::testing::TestWithParam<GoneCase> {};
 
-TEST_P(ProgramGone, GetsTheSixteenBitBoxFromEitherEdition) {
+TEST_P(ProgramGone, GetsTheEndedBoxFromEitherEdition) {
     const std::string program = DosPath(GetParam().program);
     WriteLanguage(2);
     Talmod app(Edition(GetParam().talmod()));
@@ -492,7 +492,7 @@ TEST_P(ProgramGone, GetsTheSixteenBitBoxFromEitherEdition) {
     const auto end = app.Check(program);
     ASSERT_TRUE(end.box) << "no box came up";
     EXPECT_EQ(end.box->caption, "Info");
-    EXPECT_EQ(end.box->text, "This is a 16bit application please use TALMOD16.EXE to analyze the program!");
+    EXPECT_EQ(end.box->text, "The program '" + program + "' ended before its modules could be read (exit code 0).");
     ASSERT_TRUE(app.Answer(*end.box));
     const auto after = app.WaitCheckEnd();
     ASSERT_FALSE(after.box) << after.box->caption;
