@@ -279,6 +279,9 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
     // The name is read afresh at every step: an edit that arrives during the message rounds
     // changes the program the walk looks at.
     const std::string name = host_.ProgramName();
+    // Until this check has an answer (a platform error may end it without one).
+    outcome_ = CheckOutcome();
+    outcome_.name = name;
     const auto refuse = [&](CheckOutcome::Kind kind) {
         CheckOutcome outcome;
         outcome.kind = kind;

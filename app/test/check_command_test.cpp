@@ -578,6 +578,9 @@ TEST_F(CheckCommandTest, PlatformErrorLeavesTheRunningStateUntilTheNextPress) {
         EXPECT_TRUE(h.hourglass);
         EXPECT_FALSE(h.printAndCopy);
         EXPECT_FALSE(h.command.InProgress());
+        // The check has no answer; a program it started is given back all the same.
+        EXPECT_EQ(h.command.LastOutcome().kind, CheckOutcome::Kind::None);
+        EXPECT_EQ(h.unreleased, 0);
 
         h.log.clear();
         h.Press();
