@@ -42,49 +42,8 @@ bool InFileDateRange(const FILETIME& lastWrite) {
     return st.wYear >= 1980 && st.wYear <= 2107;
 }
 
-std::string PlatformMessage(DWORD code) {
-    char* buffer = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length != 0 && buffer != nullptr) {
-        text.assign(buffer, length);
-    }
-    if (buffer != nullptr) {
-        LocalFree(buffer);
-    }
-    // The default error handler adds its own full stop.
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    if (!text.empty() && text.back() == '.') {
-        text.pop_back();
-    }
-    if (text.empty()) {
-        text = "System error " + std::to_string(code);
-    }
-    return text;
-}
-
 // Short enough that the wait ends within a slice of the moment its condition holds.
 constexpr DWORD kSliceMs = 10;
-
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(h_);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
 
 std::string TrimmedMessage(const char* buffer, DWORD length) {
     std::string text(buffer, length);
@@ -106,6 +65,15 @@ std::string FormattedMessage(DWORD flags, const void* source, DWORD code) {
         LocalFree(buffer);
     }
     return text;
+}
+
+// For the default error handler, which adds its own full stop.
+std::string PlatformMessage(DWORD code) {
+    std::string text = FormattedMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code);
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    return text.empty() ? "System error " + std::to_string(code) : text;
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -220,17 +188,17 @@ bool CheckSystem::FileExists(const std::string& path) {
 }
 
 FileKind CheckSystem::ReadFileKind(const std::string& path) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
         return FileKind::Unknown;
     }
     return ClassifyExecutable([&](uint32_t offset, void* out, size_t size) {
         LARGE_INTEGER at;
         at.QuadPart = offset;
         DWORD read = 0;
-        return SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) &&
-               ReadFile(file.get(), out, static_cast<DWORD>(size), &read, nullptr) && read == size;
+        return SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) &&
+               ReadFile(file.Get(), out, static_cast<DWORD>(size), &read, nullptr) && read == size;
     });
 }
 
