@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -42,8 +43,9 @@ bool InFileDateRange(const FILETIME& lastWrite) {
     return st.wYear >= 1980 && st.wYear <= 2107;
 }
 
-// Short enough that the wait ends within a slice of the moment its condition holds.
-constexpr DWORD kSliceMs = 10;
+// Short enough that the first window is seen within a few milliseconds of its coming; a poll
+// costs about 2 ms (the module count) and 0.1 ms (the window search) under Wine.
+constexpr DWORD kSliceMs = 5;
 
 std::string TrimmedMessage(const char* buffer, DWORD length) {
     std::string text(buffer, length);
@@ -297,6 +299,7 @@ void CheckSystem::WaitUntilReady(uintptr_t started,
         if (now - phaseBegin >= times.limitMs) {
             return;  // no window, or a module list that never settles: long enough
         }
+        DWORD slice = kSliceMs;
         if (shown) {
             const int count = ModuleCount(started);
             if (count != lastCount) {
@@ -305,8 +308,10 @@ void CheckSystem::WaitUntilReady(uintptr_t started,
             } else if (now - lastChange >= steadyMs) {
                 return;
             }
+            // Wake at the moment the count will have held long enough, not a slice later.
+            slice = static_cast<DWORD>(std::min<ULONGLONG>(slice, lastChange + steadyMs - now));
         }
-        MsgWaitForMultipleObjects(1, &handle, FALSE, kSliceMs, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(1, &handle, FALSE, slice, QS_ALLINPUT);
         processMessages();
     }
 }

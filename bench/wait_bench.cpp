@@ -160,7 +160,16 @@ int main(int argc, char** argv) {
     const double slowMs = CheckTime(app, slow, Millis(60000));
     const auto rows = app.GridRows();
     const auto pids = talmod::e2e::ProcessesWithPath(slow);
-    const size_t modules = pids.empty() ? 0 : talmod::e2e::SnapshotModulesWhenSettled(pids[0]).size();
+    // What it has loaded once it is ready: its window is up.
+    size_t modules = 0;
+    if (!pids.empty()) {
+        WindowSearch search{pids[0], false};
+        talmod::e2e::WaitFor([&] {
+            EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
+            return search.found;
+        });
+        modules = talmod::e2e::SnapshotModulesWhenSettled(pids[0]).size();
+    }
     std::printf("slow sample (10 s before its window)\n");
     std::printf("  press to grid (ms):                    %8.0f\n", slowMs);
     std::printf("  modules listed / loaded:               %5zu / %zu\n", rows.empty() ? 0 : rows.size() - 1,
