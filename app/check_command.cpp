@@ -112,6 +112,13 @@ std::string CannotReadText(int languageCode, const CheckOutcome& outcome) {
            ErrorText(outcome, languageCode);
 }
 
+CheckOutcome Outcome(CheckOutcome::Kind kind, const std::string& name) {
+    CheckOutcome outcome;
+    outcome.kind = kind;
+    outcome.name = name;
+    return outcome;
+}
+
 // ERROR_NOT_FOUND: what is left to say of a program that the walk no longer finds, when nothing
 // tells how it ended.
 constexpr uint32_t kErrorNotFound = 1168;
@@ -234,9 +241,7 @@ void CheckCommand::Report(CheckOutcome outcome, int languageCode) {
 
 CheckOutcome CheckCommand::ErrorOutcome(CheckOutcome::Kind kind, const std::string& name, uint32_t code,
                                         bool ntStatus) {
-    CheckOutcome outcome;
-    outcome.kind = kind;
-    outcome.name = name;
+    CheckOutcome outcome = Outcome(kind, name);
     outcome.errorCode = code;
     outcome.ntStatus = ntStatus;
     outcome.systemMessage = host_.SystemMessage(code, ntStatus);
@@ -248,9 +253,7 @@ CheckOutcome CheckCommand::EndedOutcome(const std::string& name, const ProgramEn
     if (IsLoaderFailure(end.exitCode)) {
         return ErrorOutcome(CheckOutcome::Kind::CannotStart, name, end.exitCode, true);
     }
-    CheckOutcome outcome;
-    outcome.kind = CheckOutcome::Kind::Ended;
-    outcome.name = name;
+    CheckOutcome outcome = Outcome(CheckOutcome::Kind::Ended, name);
     outcome.exitCode = end.exitCode;
     outcome.childPath = end.childPath;
     return outcome;
@@ -280,13 +283,9 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
     // changes the program the walk looks at.
     const std::string name = host_.ProgramName();
     // Until this check has an answer (a platform error may end it without one).
-    outcome_ = CheckOutcome();
-    outcome_.name = name;
+    outcome_ = Outcome(CheckOutcome::Kind::None, name);
     const auto refuse = [&](CheckOutcome::Kind kind) {
-        CheckOutcome outcome;
-        outcome.kind = kind;
-        outcome.name = name;
-        Report(std::move(outcome), language);
+        Report(Outcome(kind, name), language);
         host_.SetStartButtonCaption(startCaption);
         host_.EnableSearchButton(true);
         host_.EnableFileMenu(true);
@@ -306,16 +305,11 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
     host_.EnableSearchButton(false);
     host_.SetHourglass(true);
     if (kind == FileKind::SixteenBit) {
-        CheckOutcome outcome;
-        outcome.kind = CheckOutcome::Kind::SixteenBit;
-        outcome.name = name;
-        Report(std::move(outcome), language);
+        Report(Outcome(CheckOutcome::Kind::SixteenBit, name), language);
     } else {
         const bool alreadyRunning = host_.FindRunningProcess(host_.ProgramName());
         if (CancelRequested) {
-            outcome_ = CheckOutcome();
-            outcome_.kind = CheckOutcome::Kind::Cancelled;
-            outcome_.name = name;
+            Report(Outcome(CheckOutcome::Kind::Cancelled, name), language);
         } else {
             RunCheck(list, alreadyRunning, kind, language);
         }
@@ -378,23 +372,16 @@ void CheckCommand::RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind
     if (CancelRequested) {
         // After a cancel the list still holds the last walk's entries, and the grid shows them.
         host_.FillResultGrid(list);
-        outcome_ = CheckOutcome();
-        outcome_.kind = CheckOutcome::Kind::Cancelled;
-        outcome_.name = walked;
+        Report(Outcome(CheckOutcome::Kind::Cancelled, walked), language);
         return;
     }
     if (walk.walk.otherBitness) {
-        CheckOutcome outcome;
-        outcome.kind = CheckOutcome::Kind::OtherBitness;
-        outcome.name = walked;
-        Report(std::move(outcome), language);
+        Report(Outcome(CheckOutcome::Kind::OtherBitness, walked), language);
         return;
     }
     if (list.Count() > 0) {
         host_.FillResultGrid(list);
-        outcome_ = CheckOutcome();
-        outcome_.kind = CheckOutcome::Kind::Done;
-        outcome_.name = walked;
+        Report(Outcome(CheckOutcome::Kind::Done, walked), language);
         return;
     }
     // Nothing to show: say why. A program started here may have ended after the wait.

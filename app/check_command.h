@@ -142,7 +142,7 @@ public:
 private:
     // From the current directory to the grid or the box, for a program that is not 16-bit.
     void RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind, int languageCode);
-    // Records the outcome and shows its box.
+    // Records the outcome and shows its box, where it has one.
     void Report(CheckOutcome outcome, int languageCode);
     // The outcome of a started program that has ended.
     CheckOutcome EndedOutcome(const std::string& name, const ProgramEnd& end);
