@@ -33,7 +33,7 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND BUILD_TESTING)
     file(WRITE ${causes_dir}/readme.txt "Not a program: the shell would open it in an editor.\r\n")
     add_custom_target(causes_fixtures ALL DEPENDS ${causes_fixtures} e2e_fixtures)
 
-    foreach(stem causes_e2e drop_down_e2e)
+    foreach(stem causes_e2e drop_down_e2e handles_e2e)
         set(test ${stem}${TALMOD_BITS})
         add_executable(${test} ${causes_src}/${stem}.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_common.cpp)
         target_link_libraries(${test} PRIVATE talmod_driver GTest::gtest_main)
