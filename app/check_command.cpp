@@ -248,9 +248,11 @@ CheckOutcome CheckCommand::ErrorOutcome(CheckOutcome::Kind kind, const std::stri
     return outcome;
 }
 
-CheckOutcome CheckCommand::EndedOutcome(const std::string& name, const ProgramEnd& end) {
-    // A process that the loader ended never ran: it could not be started.
-    if (IsLoaderFailure(end.exitCode)) {
+CheckOutcome CheckCommand::EndedOutcome(const std::string& name, const ProgramEnd& end, FileKind kind) {
+    // A process that the loader ended never ran: it could not be started. Nor could a file with
+    // no Windows header, whatever stood in for it and failed (Wine's winevdm for a DOS program).
+    const bool errorStatus = (end.exitCode & 0xC0000000u) == 0xC0000000u;
+    if (IsLoaderFailure(end.exitCode) || (kind == FileKind::Other && errorStatus)) {
         return ErrorOutcome(CheckOutcome::Kind::CannotStart, name, end.exitCode, true);
     }
     CheckOutcome outcome = Outcome(CheckOutcome::Kind::Ended, name);
@@ -349,7 +351,7 @@ void CheckCommand::RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind
         if (!CancelRequested) {
             const ProgramEnd end = host_.StartedProgramEnd(started.Id());
             if (end.ended) {
-                Report(EndedOutcome(host_.ProgramName(), end), language);
+                Report(EndedOutcome(host_.ProgramName(), end, kind), language);
                 return;
             }
         }
@@ -388,7 +390,7 @@ void CheckCommand::RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind
     if (started.Id() != 0) {
         const ProgramEnd end = host_.StartedProgramEnd(started.Id());
         if (end.ended) {
-            Report(EndedOutcome(walked, end), language);
+            Report(EndedOutcome(walked, end, kind), language);
             return;
         }
     }

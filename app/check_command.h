@@ -145,7 +145,7 @@ private:
     // Records the outcome and shows its box, where it has one.
     void Report(CheckOutcome outcome, int languageCode);
     // The outcome of a started program that has ended.
-    CheckOutcome EndedOutcome(const std::string& name, const ProgramEnd& end);
+    CheckOutcome EndedOutcome(const std::string& name, const ProgramEnd& end, FileKind kind);
     CheckOutcome ErrorOutcome(CheckOutcome::Kind kind, const std::string& name, uint32_t code, bool ntStatus);
 
     CheckHost& host_;

@@ -727,6 +727,19 @@ TEST_F(CheckCommandTest, EachCauseGetsItsOwnBox) {
          Kind::CannotStart,
          "Das Programm 'C:\\TOOLS\\EDIT.EXE' konnte nicht gestartet werden: Eine DLL wurde nicht gefunden.", "Info",
          16, true, false},
+        {"a DOS program, whose stand-in failed", 2,
+         [](FakeHost& h) {
+             h.fileKind = FileKind::Other;
+             h.ends = {{true, 0xC0000034u, ""}};
+         },
+         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: 0xC0000034", "Info", 16, true,
+         false},
+        {"a DOS program that ran and ended", 2,
+         [](FakeHost& h) {
+             h.fileKind = FileKind::Other;
+             h.ends = {{true, 1, ""}};
+         },
+         Kind::Ended, endedEn + "1).", "Info", 64, true, false},
         {"a console program that ended at once", 1, [](FakeHost& h) { h.ends = {{true, 0, ""}}; }, Kind::Ended,
          ended + "0).", "Info", 64, true, false},
         {"a crash is no loader failure", 2, [](FakeHost& h) { h.ends = {{true, 0xC0000005u, ""}}; }, Kind::Ended,

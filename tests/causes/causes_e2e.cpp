@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/ids.h"
-#include "tests/causes/ne_image.h"
+#include "tests/causes/old_images.h"
 #include "tests/e2e/e2e_common.h"
 
 namespace talmod::e2e {
@@ -19,15 +19,19 @@ std::string Cause(const std::string& file) {
     return DosPath(CAUSES_FIXTURE_DIR) + "\\" + file;
 }
 
-// The minimal 16-bit program, written where the test may write.
-std::string SixteenBitProgram() {
+// A made program, written where the test may write.
+std::string Written(const std::string& name, const std::string& image) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     const std::string dir = std::string(temp) + "talmod_causes";
     CreateDirectoryA(dir.c_str(), nullptr);
-    const std::string path = dir + "\\old16.exe";
-    std::ofstream(path, std::ios::binary) << MinimalNeImage();
+    const std::string path = dir + "\\" + name;
+    std::ofstream(path, std::ios::binary) << image;
     return path;
+}
+
+std::string SixteenBitProgram() {
+    return Written("old16.exe", MinimalNeImage());
 }
 
 // The path of the one process running under path, as the system names it; empty unless one.
@@ -63,6 +67,8 @@ const CauseCase kCauses[] = {
                 "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode 0).\nEs hat '" + launched +
                 "' gestartet; pr\xFC" "fen Sie dieses Programm.";
      }},
+    {"DosProgram", [] { return Written("olddos.exe", MinimalDosImage()); }, "Info",
+     [](const std::string& name, const std::string&) { return "Das Programm '" + name + kStartFailed; }},
     {"SixteenBit", SixteenBitProgram, "Info",
      [](const std::string&, const std::string&) {
          return std::string("Dies ist ein 16Bit Applikation, bitte analisieren Sie das Programm mit TALMOD16.EXE!");
@@ -92,7 +98,7 @@ TEST_P(CheckTellsTheCause, ShowsItsBoxAndLeavesTheGrid) {
         EXPECT_FALSE(launchedPath.empty()) << "the launched program runs once";
     }
     const std::string expected = c.text(program, launchedPath);
-    if (std::string(c.label) == "MissingDll") {
+    if (std::string(c.label) == "MissingDll" || std::string(c.label) == "DosProgram") {
         // The rest is the system's text for the loader's status, or the status itself.
         ASSERT_EQ(end.box->text.rfind(expected, 0), 0u) << end.box->text;
         const std::string reason = end.box->text.substr(expected.size());

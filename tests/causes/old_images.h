@@ -1,6 +1,6 @@
 #pragma once
 
-// A minimal 16-bit Windows (NE) executable: a DOS stub whose e_lfanew points at an NE header
+// Programs of the kinds a check cannot list: a minimal 16-bit Windows (NE) executable: a DOS stub whose e_lfanew points at an NE header
 // for Windows with no segments, resources or entries. Enough for anything that reads headers;
 // no loader is asked to run it.
 #include <cstdint>
@@ -36,6 +36,18 @@ inline std::string MinimalNeImage() {
     put16(ne + 0x32, 4);           // alignment shift
     image[ne + 0x36] = 2;          // target: Windows
     put16(ne + 0x3E, 0x030A);      // Windows 3.10
+    return image;
+}
+
+// A DOS program: an MZ header and code that ends at once (INT 21h, AH=4Ch), no new header.
+inline std::string MinimalDosImage() {
+    std::string image(0x40, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x02] = 0x45;  // bytes on the last page
+    image[0x04] = 1;     // pages
+    image[0x08] = 4;     // header paragraphs
+    image += std::string("\xB8\x00\x4C\xCD\x21", 5);  // mov ax, 4C00h; int 21h
     return image;
 }
 
