@@ -328,6 +328,21 @@ TEST(CheckSystemFileKind, ReadsTheHeaderOfRealFiles) {
     }
 }
 
+// A window program that shows no window: the wait gives up at its bound, the program runs on.
+TEST_F(WaitUntilReadyTest, EndsAtItsBoundWithoutAWindow) {
+    StartedProbe probe("readyprobe_busy.exe");
+    ASSERT_NE(probe.id(), 0u);
+    CheckSystem::ReadyTimes times;
+    times.limitMs = 300;
+    int rounds = 0;
+    CheckSystem::WaitUntilReady(
+        probe.id(), FileKind::Windows, [&] { ++rounds; }, times);
+    EXPECT_GT(rounds, 0);
+    EXPECT_FALSE(CheckSystem::HasVisibleWindow(probe.processId()));
+    EXPECT_FALSE(CheckSystem::StartedProgramEnd(probe.id()).ended);
+    EXPECT_GT(CheckSystem::ModuleCount(probe.id()), 5);
+}
+
 TEST_F(WaitUntilReadyTest, StopsAtACancel) {
     // This one never takes a message, so only the cancel ends the wait early.
     StartedProbe probe("readyprobe_busy.exe");
