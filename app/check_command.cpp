@@ -60,7 +60,9 @@ std::string SixtyFourBitText(int languageCode) {
 
 // Windows-1252: "\xFC" is the u with diaeresis.
 std::string NotExecutableText(int languageCode, const std::string& name) {
-    return German(languageCode) ? "'" + name + "' ist kein ausf\xFC" "hrbares Programm."
+    return German(languageCode) ? "'" + name +
+                                      "' ist kein ausf\xFC"
+                                      "hrbares Programm."
                                 : "'" + name + "' is not an executable program.";
 }
 
@@ -95,19 +97,25 @@ std::string EndedText(int languageCode, const CheckOutcome& outcome) {
     const std::string code = std::to_string(outcome.exitCode);
     std::string text = German(languageCode)
                            ? "Das Programm '" + outcome.name +
-                                 "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode " + code + ")."
-                           : "The program '" + outcome.name + "' ended before its modules could be read (exit code " +
-                                 code + ").";
+                                 "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode " +
+                                 code + ")."
+                           : "The program '" + outcome.name +
+                                 "' ended before its modules could be read (exit code " + code + ").";
     if (!outcome.childPath.empty()) {
-        text += German(languageCode) ? "\nEs hat '" + outcome.childPath + "' gestartet; pr\xFC" "fen Sie dieses Programm."
-                                     : "\nIt started '" + outcome.childPath + "'; check that program instead.";
+        text += German(languageCode)
+                    ? "\nEs hat '" + outcome.childPath +
+                          "' gestartet; pr\xFC"
+                          "fen Sie dieses Programm."
+                    : "\nIt started '" + outcome.childPath + "'; check that program instead.";
     }
     return text;
 }
 
 // Windows-1252: "\xF6" is the o with diaeresis.
 std::string CannotReadText(int languageCode, const CheckOutcome& outcome) {
-    return (German(languageCode) ? "Die Module von '" + outcome.name + "' k\xF6" "nnen nicht gelesen werden: "
+    return (German(languageCode) ? "Die Module von '" + outcome.name +
+                                       "' k\xF6"
+                                       "nnen nicht gelesen werden: "
                                  : "The modules of '" + outcome.name + "' cannot be read: ") +
            ErrorText(outcome, languageCode);
 }
@@ -239,7 +247,9 @@ void CheckCommand::Report(CheckOutcome outcome, int languageCode) {
     }
 }
 
-CheckOutcome CheckCommand::ErrorOutcome(CheckOutcome::Kind kind, const std::string& name, uint32_t code,
+CheckOutcome CheckCommand::ErrorOutcome(CheckOutcome::Kind kind,
+                                        const std::string& name,
+                                        uint32_t code,
                                         bool ntStatus) {
     CheckOutcome outcome = Outcome(kind, name);
     outcome.errorCode = code;
@@ -335,7 +345,8 @@ void CheckCommand::RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind
         const StartResult start =
             host_.StartProgram(host_.ProgramName(), host_.ExtendedSearch() ? kShowNormal : kShowMinimized);
         if (start.id == 0 && start.error != 0) {
-            Report(ErrorOutcome(CheckOutcome::Kind::CannotStart, host_.ProgramName(), start.error, false), language);
+            Report(ErrorOutcome(CheckOutcome::Kind::CannotStart, host_.ProgramName(), start.error, false),
+                   language);
             return;
         }
         started.Set(start.id);
@@ -359,8 +370,8 @@ void CheckCommand::RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind
 
     if (host_.ExtendedSearch()) {
         host_.EnableMainWindow(false);
-        const int answer = host_.MessageBoxNoOwner(ExtendedSearchText(language), ExtendedSearchCaption(language),
-                                                   kOkCancel | kIconInformation);
+        const int answer = host_.MessageBoxNoOwner(
+            ExtendedSearchText(language), ExtendedSearchCaption(language), kOkCancel | kIconInformation);
         CancelRequested = answer == kIdCancel;
         host_.EnableMainWindow(true);
     }

@@ -53,8 +53,8 @@ struct CheckOutcome {
         CannotRead,      // it runs, but its module list cannot be read: errorCode
     };
     Kind kind = Kind::None;
-    std::string name;           // the program as typed
-    uint32_t errorCode = 0;     // a system error code, or an NTSTATUS when ntStatus is set
+    std::string name;        // the program as typed
+    uint32_t errorCode = 0;  // a system error code, or an NTSTATUS when ntStatus is set
     bool ntStatus = false;
     std::string systemMessage;  // the system's text for errorCode; empty when it has none
     uint32_t exitCode = 0;

@@ -47,9 +47,13 @@ public:
     };
     // Calls processMessages all along; returns early when the program ends or CancelRequested
     // is set. Takes no kernel handle of its own.
-    static void WaitUntilReady(uintptr_t started, FileKind kind, const std::function<void()>& processMessages,
+    static void WaitUntilReady(uintptr_t started,
+                               FileKind kind,
+                               const std::function<void()>& processMessages,
                                const ReadyTimes& times);
-    static void WaitUntilReady(uintptr_t started, FileKind kind, const std::function<void()>& processMessages);
+    static void WaitUntilReady(uintptr_t started,
+                               FileKind kind,
+                               const std::function<void()>& processMessages);
     static ProgramEnd StartedProgramEnd(uintptr_t started);
     static void ReleaseStarted(uintptr_t started);
     // The walk; when it lists nothing, whether the program's process was found and the error

@@ -57,8 +57,9 @@ std::string TrimmedMessage(const char* buffer, DWORD length) {
 
 std::string FormattedMessage(DWORD flags, const void* source, DWORD code) {
     char* buffer = nullptr;
-    const DWORD length = FormatMessageA(flags | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        source, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    const DWORD length =
+        FormatMessageA(flags | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, source, code,
+                       0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text;
     if (length != 0 && buffer != nullptr) {
         text = TrimmedMessage(buffer, length);
@@ -113,11 +114,13 @@ std::string RunningChildPath(HANDLE parent) {
     PROCESSENTRY32 entry;
     std::memset(&entry, 0, sizeof entry);
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+         more = Process32Next(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID != parentId || entry.th32ProcessID == parentId) {
             continue;
         }
-        ScopedHandle child(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        ScopedHandle child(
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID));
         if (!child.Valid() || WaitForSingleObject(child.Get(), 0) != WAIT_TIMEOUT ||
             CreationTime(child.Get()) < parentCreated) {
             continue;
@@ -162,8 +165,9 @@ uint32_t ModuleReadError(uint32_t processId) {
     if (IsWow64Process(process.Get(), &wow64) && wow64) {
         HMODULE first = nullptr;
         DWORD needed = 0;
-        return EnumProcessModulesEx(process.Get(), &first, sizeof first, &needed, LIST_MODULES_32BIT) ? 0
-                                                                                                      : GetLastError();
+        return EnumProcessModulesEx(process.Get(), &first, sizeof first, &needed, LIST_MODULES_32BIT)
+                   ? 0
+                   : GetLastError();
     }
     ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
 #else
@@ -190,8 +194,9 @@ bool CheckSystem::FileExists(const std::string& path) {
 }
 
 FileKind CheckSystem::ReadFileKind(const std::string& path) {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         return FileKind::Unknown;
     }
@@ -264,7 +269,9 @@ bool CheckSystem::HasVisibleWindow(uint32_t processId) {
     return search.found;
 }
 
-void CheckSystem::WaitUntilReady(uintptr_t started, FileKind kind, const std::function<void()>& processMessages) {
+void CheckSystem::WaitUntilReady(uintptr_t started,
+                                 FileKind kind,
+                                 const std::function<void()>& processMessages) {
     WaitUntilReady(started, kind, processMessages, ReadyTimes());
 }
 
@@ -355,7 +362,8 @@ std::string CheckSystem::SystemMessage(uint32_t code, bool ntStatus) {
         return FormattedMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code);
     }
     const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    std::string text = ntdll != nullptr ? FormattedMessage(FORMAT_MESSAGE_FROM_HMODULE, ntdll, code) : std::string();
+    std::string text =
+        ntdll != nullptr ? FormattedMessage(FORMAT_MESSAGE_FROM_HMODULE, ntdll, code) : std::string();
     if (!text.empty() || ntdll == nullptr) {
         return text;
     }

@@ -19,8 +19,8 @@ uint16_t Word(const unsigned char* p) {
 }
 
 uint32_t Dword(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool ReadWord(const ReadBytes& read, uint32_t offset, uint16_t& value) {
@@ -64,8 +64,9 @@ FileKind ClassifyExecutable(const ReadBytes& read) {
     }
     uint16_t optionalSize = 0;
     uint16_t subsystem = 0;
-    if (ReadWord(read, header + kOptionalHeaderSize, optionalSize) && optionalSize >= kSubsystem - kOptionalHeader + 2 &&
-        ReadWord(read, header + kSubsystem, subsystem) && subsystem == kSubsystemConsole) {
+    if (ReadWord(read, header + kOptionalHeaderSize, optionalSize) &&
+        optionalSize >= kSubsystem - kOptionalHeader + 2 && ReadWord(read, header + kSubsystem, subsystem) &&
+        subsystem == kSubsystemConsole) {
         return FileKind::Console;
     }
     return FileKind::Windows;

@@ -200,10 +200,10 @@ class FakeHost : public CheckHost {
     std::set<std::string> running;
     std::string badDirectory;
     uintptr_t startId = 7;
-    uint32_t startError = 0;          // the shell fails with it
+    uint32_t startError = 0;  // the shell fails with it
     FileKind fileKind = FileKind::Windows;
-    std::deque<ProgramEnd> ends;      // what StartedProgramEnd answers, one after the other; the last stays
-    int unreleased = 0;               // started ids not yet released
+    std::deque<ProgramEnd> ends;  // what StartedProgramEnd answers, one after the other; the last stays
+    int unreleased = 0;           // started ids not yet released
     std::vector<FileKind> waitKinds;
     std::map<uint32_t, std::string> messages;  // the system's texts
     std::vector<std::pair<uint32_t, bool>> messageQueries;
@@ -609,9 +609,13 @@ TEST_F(CheckCommandTest, SixteenAndSixtyFourBitProgramsGetTheirBoxAndKeepTheGrid
          FileKind::SixteenBit,
          {false, false},
          "Dies ist ein 16Bit Applikation, bitte analisieren Sie das Programm mit TALMOD16.EXE!"},
-        {2, FileKind::SixteenBit, {false, false},
+        {2,
+         FileKind::SixteenBit,
+         {false, false},
          "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
-        {5, FileKind::SixteenBit, {false, false},
+        {5,
+         FileKind::SixteenBit,
+         {false, false},
          "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
         {1,
          FileKind::Windows,
@@ -621,7 +625,9 @@ TEST_F(CheckCommandTest, SixteenAndSixtyFourBitProgramsGetTheirBoxAndKeepTheGrid
          FileKind::Windows,
          {false, true},
          "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!"},
-        {2, FileKind::Windows, {true, true},
+        {2,
+         FileKind::Windows,
+         {true, true},
          "This is a 64bit application please use TALMOD64.EXE to analyze the program!"},
     };
     for (const Case& c : cases) {
@@ -696,15 +702,18 @@ TEST_F(CheckCommandTest, EachCauseGetsItsOwnBox) {
         bool started;  // the shell was asked
         bool walked;
     };
-    const std::string ended = "Das Programm 'C:\\TOOLS\\EDIT.EXE' wurde beendet, bevor seine Module gelesen werden "
-                              "konnten (Exitcode ";
-    const std::string endedEn = "The program 'C:\\TOOLS\\EDIT.EXE' ended before its modules could be read (exit code ";
+    const std::string ended =
+        "Das Programm 'C:\\TOOLS\\EDIT.EXE' wurde beendet, bevor seine Module gelesen werden "
+        "konnten (Exitcode ";
+    const std::string endedEn =
+        "The program 'C:\\TOOLS\\EDIT.EXE' ended before its modules could be read (exit code ";
     const Case cases[] = {
         {"a text file or a library", 1, [](FakeHost& h) { h.fileKind = FileKind::NotExecutable; },
-         Kind::NotExecutable, "'C:\\TOOLS\\EDIT.EXE' ist kein ausf\xFChrbares Programm.", "Falscher Programmname", 16,
+         Kind::NotExecutable, "'C:\\TOOLS\\EDIT.EXE' ist kein ausf\xFChrbares Programm.",
+         "Falscher Programmname", 16, false, false},
+        {"the same in English", 2, [](FakeHost& h) { h.fileKind = FileKind::NotExecutable; },
+         Kind::NotExecutable, "'C:\\TOOLS\\EDIT.EXE' is not an executable program.", "Wrong Programname", 16,
          false, false},
-        {"the same in English", 2, [](FakeHost& h) { h.fileKind = FileKind::NotExecutable; }, Kind::NotExecutable,
-         "'C:\\TOOLS\\EDIT.EXE' is not an executable program.", "Wrong Programname", 16, false, false},
         {"the shell fails", 1,
          [](FakeHost& h) {
              h.startError = 1155;
@@ -714,41 +723,60 @@ TEST_F(CheckCommandTest, EachCauseGetsItsOwnBox) {
          "Das Programm 'C:\\TOOLS\\EDIT.EXE' konnte nicht gestartet werden: Der angegebenen Datei ist keine "
          "Anwendung zugeordnet.",
          "Info", 16, true, false},
-        {"the shell fails, no text for the error", 2, [](FakeHost& h) { h.startError = 1155; }, Kind::CannotStart,
-         "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: System error 1155", "Info", 16, true, false},
+        {"the shell fails, no text for the error", 2, [](FakeHost& h) { h.startError = 1155; },
+         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: System error 1155",
+         "Info", 16, true, false},
         {"a DLL is missing, the system has no text", 2,
-         [](FakeHost& h) { h.ends = {{true, 0xC0000135u, ""}}; }, Kind::CannotStart,
-         "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: 0xC0000135", "Info", 16, true, false},
+         [](FakeHost& h) {
+             h.ends = {{true, 0xC0000135u, ""}};
+         },
+         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: 0xC0000135", "Info", 16,
+         true, false},
         {"a DLL is missing, with the system's text", 1,
          [](FakeHost& h) {
              h.ends = {{true, 0xC0000135u, ""}};
              h.messages[0xC0000135u] = "Eine DLL wurde nicht gefunden.";
          },
          Kind::CannotStart,
-         "Das Programm 'C:\\TOOLS\\EDIT.EXE' konnte nicht gestartet werden: Eine DLL wurde nicht gefunden.", "Info",
-         16, true, false},
+         "Das Programm 'C:\\TOOLS\\EDIT.EXE' konnte nicht gestartet werden: Eine DLL wurde nicht gefunden.",
+         "Info", 16, true, false},
         {"a DOS program, whose stand-in failed", 2,
          [](FakeHost& h) {
              h.fileKind = FileKind::Other;
              h.ends = {{true, 0xC0000034u, ""}};
          },
-         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: 0xC0000034", "Info", 16, true,
-         false},
+         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: 0xC0000034", "Info", 16,
+         true, false},
         {"a DOS program that ran and ended", 2,
          [](FakeHost& h) {
              h.fileKind = FileKind::Other;
              h.ends = {{true, 1, ""}};
          },
          Kind::Ended, endedEn + "1).", "Info", 64, true, false},
-        {"a console program that ended at once", 1, [](FakeHost& h) { h.ends = {{true, 0, ""}}; }, Kind::Ended,
-         ended + "0).", "Info", 64, true, false},
-        {"a crash is no loader failure", 2, [](FakeHost& h) { h.ends = {{true, 0xC0000005u, ""}}; }, Kind::Ended,
-         endedEn + "3221225477).", "Info", 64, true, false},
-        {"a launcher", 1, [](FakeHost& h) { h.ends = {{true, 1, "C:\\APP\\REAL.EXE"}}; }, Kind::Ended,
-         ended + "1).\nEs hat 'C:\\APP\\REAL.EXE' gestartet; pr\xFC" "fen Sie dieses Programm.", "Info", 64, true,
-         false},
-        {"a launcher, English", 2, [](FakeHost& h) { h.ends = {{true, 0, "C:\\APP\\REAL.EXE"}}; }, Kind::Ended,
-         endedEn + "0).\nIt started 'C:\\APP\\REAL.EXE'; check that program instead.", "Info", 64, true, false},
+        {"a console program that ended at once", 1,
+         [](FakeHost& h) {
+             h.ends = {{true, 0, ""}};
+         },
+         Kind::Ended, ended + "0).", "Info", 64, true, false},
+        {"a crash is no loader failure", 2,
+         [](FakeHost& h) {
+             h.ends = {{true, 0xC0000005u, ""}};
+         },
+         Kind::Ended, endedEn + "3221225477).", "Info", 64, true, false},
+        {"a launcher", 1,
+         [](FakeHost& h) {
+             h.ends = {{true, 1, "C:\\APP\\REAL.EXE"}};
+         },
+         Kind::Ended,
+         ended + "1).\nEs hat 'C:\\APP\\REAL.EXE' gestartet; pr\xFC"
+                 "fen Sie dieses Programm.",
+         "Info", 64, true, false},
+        {"a launcher, English", 2,
+         [](FakeHost& h) {
+             h.ends = {{true, 0, "C:\\APP\\REAL.EXE"}};
+         },
+         Kind::Ended, endedEn + "0).\nIt started 'C:\\APP\\REAL.EXE'; check that program instead.", "Info",
+         64, true, false},
         {"ended after the wait, before the walk", 2,
          [](FakeHost& h) {
              h.ends = {{false, 0, ""}, {true, 42, ""}};
@@ -763,16 +791,17 @@ TEST_F(CheckCommandTest, EachCauseGetsItsOwnBox) {
              h.walkError = 5;
              h.messages[5] = "Zugriff verweigert";
          },
-         Kind::CannotRead, "Die Module von 'C:\\TOOLS\\EDIT.EXE' k\xF6nnen nicht gelesen werden: Zugriff verweigert",
-         "Info", 16, false, true},
+         Kind::CannotRead,
+         "Die Module von 'C:\\TOOLS\\EDIT.EXE' k\xF6nnen nicht gelesen werden: Zugriff verweigert", "Info",
+         16, false, true},
         {"refused, no text for the error", 2,
          [](FakeHost& h) {
              h.running.insert(h.program);
              h.walkModules.clear();
              h.walkError = 5;
          },
-         Kind::CannotRead, "The modules of 'C:\\TOOLS\\EDIT.EXE' cannot be read: System error 5", "Info", 16, false,
-         true},
+         Kind::CannotRead, "The modules of 'C:\\TOOLS\\EDIT.EXE' cannot be read: System error 5", "Info", 16,
+         false, true},
         {"it ran, but is gone when the walk looks", 2,
          [](FakeHost& h) {
              h.running.insert(h.program);
@@ -781,8 +810,8 @@ TEST_F(CheckCommandTest, EachCauseGetsItsOwnBox) {
              h.walkError = 5;  // not the error of a process that is not there
              h.messages[1168] = "Element not found.";
          },
-         Kind::CannotRead, "The modules of 'C:\\TOOLS\\EDIT.EXE' cannot be read: Element not found.", "Info", 16,
-         false, true},
+         Kind::CannotRead, "The modules of 'C:\\TOOLS\\EDIT.EXE' cannot be read: Element not found.", "Info",
+         16, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

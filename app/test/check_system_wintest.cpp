@@ -202,7 +202,8 @@ TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
         times.steadyMs = 1000;
         times.consoleSteadyMs = 2000;
         const FileKind kind = CheckSystem::ReadFileKind(probe.path());
-        EXPECT_EQ(kind, std::string(probeName) == "readyprobe_window.exe" ? FileKind::Windows : FileKind::Console);
+        EXPECT_EQ(kind,
+                  std::string(probeName) == "readyprobe_window.exe" ? FileKind::Windows : FileKind::Console);
         CheckSystem::WaitUntilReady(
             probe.id(), kind, [&] { ++rounds; }, times);
         EXPECT_GT(rounds, 0);
@@ -227,7 +228,8 @@ int OwnHandleCount() {
     const HANDLE self = GetCurrentProcess();
     for (uintptr_t value = 4; value < 0x10000; value += 4) {
         HANDLE copy = nullptr;
-        if (DuplicateHandle(self, reinterpret_cast<HANDLE>(value), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        if (DuplicateHandle(self, reinterpret_cast<HANDLE>(value), self, &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS)) {
             CloseHandle(copy);
             ++count;
         }
@@ -361,7 +363,8 @@ TEST_F(WaitUntilReadyTest, NothingToWaitFor) {
     EXPECT_EQ(rounds, 0);
 
     // The shell cannot start a missing program; it shows no box of its own either, and says why.
-    const StartResult missing = CheckSystem::StartProgram(0, FixturePath("no_such_probe.exe"), SW_SHOWMINIMIZED);
+    const StartResult missing =
+        CheckSystem::StartProgram(0, FixturePath("no_such_probe.exe"), SW_SHOWMINIMIZED);
     EXPECT_EQ(missing.id, 0u);
     EXPECT_NE(missing.error, 0u);
     EXPECT_FALSE(CheckSystem::SystemMessage(missing.error, false).empty());

@@ -52,26 +52,34 @@ const std::string kStartFailed = "' konnte nicht gestartet werden: ";
 
 const CauseCase kCauses[] = {
     {"TextFile", [] { return Cause("readme.txt"); }, "Falscher Programmname",
-     [](const std::string& name, const std::string&) { return "'" + name + "' ist kein ausf\xFChrbares Programm."; }},
+     [](const std::string& name, const std::string&) {
+         return "'" + name + "' ist kein ausf\xFChrbares Programm.";
+     }},
     {"Library", [] { return Sample("e2e_sample.dll"); }, "Falscher Programmname",
-     [](const std::string& name, const std::string&) { return "'" + name + "' ist kein ausf\xFChrbares Programm."; }},
+     [](const std::string& name, const std::string&) {
+         return "'" + name + "' ist kein ausf\xFChrbares Programm.";
+     }},
     {"MissingDll", [] { return Cause("missing_dll.exe"); }, "Info",
      [](const std::string& name, const std::string&) { return "Das Programm '" + name + kStartFailed; }},
     {"ConsoleThatEndsAtOnce", [] { return Cause("quick_console.exe"); }, "Info",
      [](const std::string& name, const std::string&) {
-         return "Das Programm '" + name + "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode 7).";
+         return "Das Programm '" + name +
+                "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode 7).";
      }},
     {"Launcher", [] { return Cause("launcher.exe"); }, "Info",
      [](const std::string& name, const std::string& launched) {
          return "Das Programm '" + name +
-                "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode 0).\nEs hat '" + launched +
-                "' gestartet; pr\xFC" "fen Sie dieses Programm.";
+                "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode 0).\nEs hat '" +
+                launched +
+                "' gestartet; pr\xFC"
+                "fen Sie dieses Programm.";
      }},
     {"DosProgram", [] { return Written("olddos.exe", MinimalDosImage()); }, "Info",
      [](const std::string& name, const std::string&) { return "Das Programm '" + name + kStartFailed; }},
     {"SixteenBit", SixteenBitProgram, "Info",
      [](const std::string&, const std::string&) {
-         return std::string("Dies ist ein 16Bit Applikation, bitte analisieren Sie das Programm mit TALMOD16.EXE!");
+         return std::string(
+             "Dies ist ein 16Bit Applikation, bitte analisieren Sie das Programm mit TALMOD16.EXE!");
      }},
 };
 
@@ -119,7 +127,8 @@ TEST_P(CheckTellsTheCause, ShowsItsBoxAndLeavesTheGrid) {
         // explorer.exe, for the first window of a session; that one is no answer to the check.
         for (DWORD child : ChildProcesses(app.Pid())) {
             const std::string path = ProcessImagePath(child);
-            EXPECT_EQ(lstrcmpiA(path.c_str(), "C:\\windows\\system32\\explorer.exe"), 0) << "started " << path;
+            EXPECT_EQ(lstrcmpiA(path.c_str(), "C:\\windows\\system32\\explorer.exe"), 0)
+                << "started " << path;
         }
         EXPECT_TRUE(app.Close());
         return;
@@ -140,8 +149,9 @@ TEST_P(CheckTellsTheCause, ShowsItsBoxAndLeavesTheGrid) {
     EXPECT_TRUE(app.Enabled(ids::kSearchFileButton));
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, CheckTellsTheCause, ::testing::ValuesIn(kCauses),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Causes, CheckTellsTheCause, ::testing::ValuesIn(kCauses), [](const auto& info) {
+    return std::string(info.param.label);
+});
 
 // A program that needs 10 s before its window is walked once it is ready, with all its
 // modules, also those it loads right before its window.

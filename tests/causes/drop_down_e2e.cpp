@@ -54,8 +54,9 @@ class DeepFolder {
 // The width of text in the main window's font, as the program's own list draws it.
 int TextWidth(const std::string& text) {
     HDC dc = GetDC(nullptr);
-    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    HFONT font =
+        CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
     const HGDIOBJ old = SelectObject(dc, font);
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -81,8 +82,9 @@ TEST(DropDown, IsAsWideAsItsLongestEntryWithinTheScreen) {
     ASSERT_TRUE(app.Start());
     const std::vector<std::string> items = app.ProgramList();
     for (const std::string& program : programs) {
-        EXPECT_NE(std::find_if(items.begin(), items.end(),
-                               [&](const std::string& item) { return lstrcmpiA(item.c_str(), program.c_str()) == 0; }),
+        EXPECT_NE(std::find_if(
+                      items.begin(), items.end(),
+                      [&](const std::string& item) { return lstrcmpiA(item.c_str(), program.c_str()) == 0; }),
                   items.end())
             << program;
     }
