@@ -43,9 +43,10 @@ bool InFileDateRange(const FILETIME& lastWrite) {
     return st.wYear >= 1980 && st.wYear <= 2107;
 }
 
-// Short enough that the first window is seen within a few milliseconds of its coming; a poll
-// costs about 2 ms (the module count) and 0.1 ms (the window search) under Wine.
-constexpr DWORD kSliceMs = 5;
+// The pauses between polls. The window search costs about 0.1 ms under Wine, so it can look
+// often and see the first window within a few milliseconds; the module count costs about 2 ms.
+constexpr DWORD kWindowSliceMs = 2;
+constexpr DWORD kCountSliceMs = 5;
 
 std::string TrimmedMessage(const char* buffer, DWORD length) {
     std::string text(buffer, length);
@@ -306,7 +307,7 @@ void CheckSystem::WaitUntilReady(uintptr_t started,
         if (now - phaseBegin >= times.limitMs) {
             return;  // no window, or a module list that never settles: long enough
         }
-        DWORD slice = kSliceMs;
+        DWORD slice = shown ? kCountSliceMs : kWindowSliceMs;
         if (shown) {
             const int count = ModuleCount(started);
             if (count != lastCount) {
