@@ -1,8 +1,13 @@
 // What a module walk costs per module, beside the floor that any walk has to pay: the module
-// snapshot, one version read and one file search per module. Run under Wine by bench/run.sh;
-// it prints figures and judges nothing.
+// snapshot, one version read and one file search per module; and the version read alone, as two
+// calls (size, then data) and as one data call into a 16 KB buffer. Run under Wine by
+// bench/run.sh; it prints figures and judges nothing.
 //
-//   walk_bench [MODULES [ROUNDS]]     defaults: 120 modules, 15 rounds
+//   walk_bench [MODULES [ROUNDS [HOST]]]     defaults: 120 modules, 15 rounds, our own modhost
+//
+// HOST is another build's modhost.exe (its fixture DLLs beside it): the 64-bit walk of a 32-bit
+// process. Toolhelp cannot read such a process from a 64-bit program under Wine, so there is no
+// floor then; bench/run.sh sets the walk beside the 32-bit edition's.
 #include <windows.h>
 // After windows.h.
 #include <tlhelp32.h>
@@ -86,6 +91,48 @@ size_t BareLoop(DWORD processId, int parts = kAll) {
     return modules;
 }
 
+// The version read of every module's file as the two calls do it: size, then data into a fresh
+// buffer of that size.
+size_t TwoCallReads(const std::vector<std::string>& paths) {
+    size_t read = 0;
+    std::vector<char> buffer;
+    for (const std::string& path : paths) {
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        if (size == 0) {
+            continue;
+        }
+        buffer.assign(size, 0);
+        read += GetFileVersionInfoA(path.c_str(), 0, size, buffer.data()) ? 1 : 0;
+    }
+    return read;
+}
+
+// The same with one data call into a 16 KB buffer; the size call only where the data's first word
+// (the root block's length) says that it and the room for the ANSI copies did not fit.
+size_t OneCallReads(const std::vector<std::string>& paths) {
+    constexpr DWORD kFirst = 16 * 1024;
+    size_t read = 0;
+    std::vector<char> first(kFirst);
+    std::vector<char> buffer;
+    for (const std::string& path : paths) {
+        std::fill(first.begin(), first.end(), 0);
+        if (!GetFileVersionInfoA(path.c_str(), 0, kFirst, first.data())) {
+            continue;
+        }
+        const unsigned length = static_cast<unsigned char>(first[0]) | (static_cast<unsigned char>(first[1]) << 8);
+        if (length * 2 + 4 <= kFirst) {
+            ++read;
+            continue;
+        }
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+        buffer.assign(size, 0);
+        read += size > 0 && GetFileVersionInfoA(path.c_str(), 0, size, buffer.data()) ? 1 : 0;
+    }
+    return read;
+}
+
 struct Figures {
     std::vector<double> seconds;
     double Min() const { return *std::min_element(seconds.begin(), seconds.end()); }
@@ -115,7 +162,9 @@ void RemoveTree(const std::string& dir) {
 int main(int argc, char** argv) {
     const int dllCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
-    const std::string fixtures = WindowsPath(TALMOD_FIXTURE_DIR);
+    const std::string hostExe = argc > 3 ? WindowsPath(argv[3]) : std::string();
+    const std::string fixtures =
+        hostExe.empty() ? WindowsPath(TALMOD_FIXTURE_DIR) : hostExe.substr(0, hostExe.find_last_of('\\'));
 
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
@@ -162,18 +211,32 @@ int main(int argc, char** argv) {
         size_t modules = 0, floorModules = 0;
         // One round of each first, so that both start with the files in the cache.
         talmod::WalkModules(platform, exe, list);
-        BareLoop(host.dwProcessId);
+        const bool haveFloor = BareLoop(host.dwProcessId) > 0;
         for (int r = 0; r < rounds; ++r) {
             // Interleaved, so that a noisy moment of the machine hits both alike.
             double t0 = Now();
             talmod::WalkModules(platform, exe, list);
             walk.seconds.push_back(Now() - t0);
             modules = list.Count();
-            t0 = Now();
-            floorModules = BareLoop(host.dwProcessId);
-            floor.seconds.push_back(Now() - t0);
+            if (haveFloor) {
+                t0 = Now();
+                floorModules = BareLoop(host.dwProcessId);
+                floor.seconds.push_back(Now() - t0);
+            }
         }
-        if (modules == 0 || floorModules == 0) {
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < list.Count(); ++i) {
+            paths.push_back(list.Record(i).Path);
+        }
+        if (modules > 0 && !haveFloor) {
+            std::printf("walk_bench: %d-bit, %s with %zu modules (%d copies of one fixture DLL), %d rounds\n",
+                        static_cast<int>(sizeof(void*) * 8), hostExe.c_str(), modules, dllCount, rounds);
+            std::printf("  %-40s %10s %10s %14s\n", "", "min ms", "median ms", "median us/mod");
+            std::printf("  %-40s %10.2f %10.2f %14.1f\n", "WalkModules", walk.Min() * 1e3, walk.Median() * 1e3,
+                        walk.Median() * 1e6 / static_cast<double>(modules));
+            std::printf("  floor: none (no Toolhelp snapshot of this process from here)\n");
+            std::printf("RESULT walk_ms=%.2f modules=%zu\n", walk.Median() * 1e3, modules);
+        } else if (modules == 0 || floorModules == 0) {
             std::fprintf(stderr, "walk_bench: no modules walked (walk %zu, floor %zu)\n", modules,
                          floorModules);
             status = 1;
@@ -203,6 +266,32 @@ int main(int argc, char** argv) {
             }
             std::printf("  ratio walk/floor: %.2f (median), %.2f (min); target at most 1.2\n",
                         walk.Median() / floor.Median(), walk.Min() / floor.Min());
+            std::printf("RESULT walk_ms=%.2f floor_ms=%.2f modules=%zu\n", walk.Median() * 1e3,
+                        floor.Median() * 1e3, modules);
+        }
+        if (modules > 0) {
+            // The version read alone, over the same files, the two ways interleaved.
+            Figures two, one;
+            TwoCallReads(paths);
+            OneCallReads(paths);
+            size_t twoRead = 0, oneRead = 0;
+            for (int r = 0; r < rounds; ++r) {
+                double t0 = Now();
+                twoRead = TwoCallReads(paths);
+                two.seconds.push_back(Now() - t0);
+                t0 = Now();
+                oneRead = OneCallReads(paths);
+                one.seconds.push_back(Now() - t0);
+            }
+            const double n = static_cast<double>(paths.size());
+            std::printf("  version read alone, %zu files (%zu / %zu with data):\n", paths.size(), twoRead, oneRead);
+            std::printf("  %-40s %10.2f %10.2f %14.1f\n", "  size call + data call", two.Min() * 1e3,
+                        two.Median() * 1e3, two.Median() * 1e6 / n);
+            std::printf("  %-40s %10.2f %10.2f %14.1f\n", "  one data call into 16 KB", one.Min() * 1e3,
+                        one.Median() * 1e3, one.Median() * 1e6 / n);
+            std::printf("  ratio one/two calls: %.2f (median)\n", one.Median() / two.Median());
+            std::printf("RESULT version_two_ms=%.2f version_one_ms=%.2f files=%zu\n", two.Median() * 1e3,
+                        one.Median() * 1e3, paths.size());
         }
     }
     TerminateProcess(host.hProcess, 0);

@@ -35,9 +35,10 @@ inline const char kNotFound[] = "???";
 std::string CutTo(const std::string& text, size_t max);
 
 // Ordered list of (key, record), key = the record's ModuleName. Unsorted at first: entries are
-// appended, equal keys allowed. SetSorted() sorts once and keeps the list sorted from then on:
-// an added entry goes to its sorted position, or replaces the record of an entry with an equal
-// key (the entry keeps its key text).
+// appended, equal keys allowed. SetSorted() sorts once and keeps the list sorted from then on,
+// by key and, among equal keys, by the module's full path. An entry is the same module as
+// another only when both its key and its full path are equal: then the new record replaces the
+// old one (the entry keeps its key text); two files of one name from two folders both stay.
 class ModuleList {
 public:
     using Compare = int (*)(const std::string&, const std::string&);
@@ -45,7 +46,14 @@ public:
     explicit ModuleList(Compare compare = nullptr);  // nullptr: CompareTextIgnoreCase
 
     void Clear();
+    // The module's full path is the record's Path.
     void Add(const std::string& key, std::unique_ptr<ModuleRecord> record);
+    // fullPath: the path before it was cut to the record's bound; widePath: its wide-character
+    // form where known (ANSI paths of two folders with non-ANSI names may read alike).
+    void Add(const std::string& key,
+             std::unique_ptr<ModuleRecord> record,
+             const std::string& fullPath,
+             const std::wstring& widePath);
     void SetSorted();
     bool Sorted() const { return sorted_; }
 
@@ -57,7 +65,12 @@ private:
     struct Entry {
         std::string key;
         std::unique_ptr<ModuleRecord> record;
+        std::string path;
+        std::wstring widePath;
     };
+    // By key with the list's comparison, then by path; 0 only for the same module.
+    int Order(const Entry& a, const Entry& b) const;
+
     Compare compare_;
     bool sorted_ = false;
     std::vector<Entry> entries_;

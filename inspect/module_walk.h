@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inspect/locale_format.h"
@@ -18,8 +19,13 @@ struct ProcessInfo {
 };
 
 struct ModuleInfo {
-    std::string module;   // szModule
-    std::string exePath;  // szExePath
+    ModuleInfo() = default;
+    ModuleInfo(std::string module, std::string exePath, std::wstring widePath = {})
+        : module(std::move(module)), exePath(std::move(exePath)), widePath(std::move(widePath)) {}
+
+    std::string module;    // szModule
+    std::string exePath;   // szExePath: ANSI, with "?" for letters outside the code page
+    std::wstring widePath; // the same path in full; empty where the system gives no wide form
 };
 
 struct FileFacts {
@@ -44,22 +50,40 @@ public:
     virtual bool ImagePath(uint32_t processId, std::string& path) = 0;
     // The module snapshot of a process, in snapshot order.
     virtual SnapshotResult Modules(uint32_t processId, std::vector<ModuleInfo>& out) = 0;
-    // File search for path (attribute mask 63); false when no file is found.
-    virtual bool FindFile(const std::string& path, FileFacts& facts) = 0;
+    // File search (attribute mask 63) for the module's file, by its wide path where there is
+    // one; false when no file is found. Never asked for an ANSI path with wildcards in it.
+    virtual bool FindFile(const ModuleInfo& module, FileFacts& facts) = 0;
     virtual std::string VersionValue(const std::string& path, const std::string& name) = 0;
-    // The three version values the walk records for one module. The system reads the file's
-    // version data once for the three instead of once per value.
-    virtual void ModuleVersions(const std::string& path, std::string& fileVersion, std::string& productName,
+    // The three version values the walk records for one module, read from the module's file (by
+    // its wide path where the ANSI one cannot name it). The system reads the file's version data
+    // once for the three instead of once per value.
+    virtual void ModuleVersions(const ModuleInfo& module, std::string& fileVersion, std::string& productName,
                                 std::string& productVersion) {
-        fileVersion = VersionValue(path, "FileVersion");
-        productName = VersionValue(path, "ProductName");
-        productVersion = VersionValue(path, "ProductVersion");
+        fileVersion = VersionValue(module.exePath, "FileVersion");
+        productName = VersionValue(module.exePath, "ProductName");
+        productVersion = VersionValue(module.exePath, "ProductVersion");
     }
     virtual const LocaleSettings& Locale() = 0;
+    // The path as the system resolves it: absolute (against the current directory), with the long
+    // form of each part where the file exists (8.3 short names expanded), otherwise as typed.
+    virtual std::string FullPath(const std::string& path) { return path; }
+    // Where a 32-bit program on 64-bit Windows sees the System folder redirected, a path in it
+    // (but not in the folders Windows leaves alone) in the form of the folder it really names,
+    // SysWOW64; every other path unchanged.
+    virtual std::string RedirectedPath(const std::string& path) { return path; }
 };
 
 // Paths are compared with the ASCII letters folded to upper case, everything else exact.
 bool SamePath(const std::string& a, const std::string& b);
+
+// The one form of a path that the process lookup and the walk compare (with SamePath): the
+// system's full and long form, slashes turned into backslashes, the redirected System folder
+// named by what it really is.
+std::string PathIdentity(InspectPlatform& platform, const std::string& path);
+
+// Whether an ANSI path holds wildcard characters: a file search for it could find another file
+// (letters outside the code page read as "?").
+bool HasWildcards(const std::string& path);
 
 bool FindRunningProcess(InspectPlatform& platform, const std::string& path);
 // The same lookup, and the id of the process it finds (the one the walk would read).

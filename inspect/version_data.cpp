@@ -259,6 +259,31 @@ bool HasRoomForTextCopies(const uint8_t* buffer, size_t size) {
     return size / 2 >= Read16(buffer, 0);
 }
 
+bool WholeVersionData(const uint8_t* data, size_t capacity, size_t& wholeSize) {
+    if (DetectVersionLayout(data, capacity) != VersionLayout::Wide) {
+        return false;
+    }
+    const size_t length = Read16(data, 0);
+    const size_t whole = length * 2 + 4;
+    VersionBlock root;
+    if (whole > capacity || !ReadVersionBlock(data, capacity, 0, VersionLayout::Wide, root) ||
+        root.end != length) {
+        return false;
+    }
+    size_t end = root.childrenBegin;
+    for (const VersionBlock& child : VersionChildren(data, root, VersionLayout::Wide)) {
+        if (child.begin + Read16(data, child.begin) > root.end) {
+            return false;  // cut at the root's end
+        }
+        end = Align4(child.end);
+    }
+    if (end < root.end) {
+        return false;  // something the walk cannot read: let the size call decide
+    }
+    wholeSize = whole;
+    return true;
+}
+
 bool QueryVersionData(uint8_t* buffer,
                       size_t size,
                       const std::string& subBlock,

@@ -75,6 +75,14 @@ std::vector<VersionBlock> VersionChildren(const uint8_t* data,
 // between the size and the data calls) would have the API write its text copies past the end.
 bool HasRoomForTextCopies(const uint8_t* buffer, size_t size);
 
+// Whether version data that GetFileVersionInfoA copied into a buffer of capacity bytes is whole,
+// so that the size call can be skipped: the 32-bit layout, whose root block and the room behind
+// it for VerQueryValueA's text copies (the block's length again, plus 4) fit in the capacity, and
+// whose child blocks fill the root exactly (a resource over 64 KiB has a length that wrapped
+// around; its children run past it). Then wholeSize is what GetFileVersionInfoSizeA reports for
+// it. The single-byte layout, whose key search depends on the reported size, always says false.
+bool WholeVersionData(const uint8_t* data, size_t capacity, size_t& wholeSize);
+
 bool QueryVersionData(uint8_t* buffer,
                       size_t size,
                       const std::string& subBlock,

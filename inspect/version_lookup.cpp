@@ -21,19 +21,28 @@ bool InBuffer(const std::vector<uint8_t>& buffer, const uint8_t* p) {
 
 }  // namespace
 
-bool VersionLookup::ReadData(const std::string& path) {
-    const uint32_t size = api_.InfoSize(path);
+bool VersionApi::ReadData(const VersionFile& file, std::vector<uint8_t>& data) {
+    const bool wide = !file.widePath.empty();
+    const uint32_t size = wide ? InfoSizeW(file.widePath) : InfoSize(file.path);
     if (size == 0) {
         return false;
     }
     try {
         // A fresh allocation of exactly the size, so that a sanitizer sees any read beyond it.
-        buffer_ = std::vector<uint8_t>(size);
+        data = std::vector<uint8_t>(size);
     } catch (const std::bad_alloc&) {
+        data.clear();
+        return false;
+    }
+    return wide ? InfoW(file.widePath, size, data.data()) : Info(file.path, size, data.data());
+}
+
+bool VersionLookup::ReadData(const VersionFile& file) {
+    if (!api_.ReadData(file, buffer_)) {
         buffer_.clear();
         return false;
     }
-    return api_.Info(path, size, buffer_.data());
+    return !buffer_.empty();
 }
 
 bool VersionLookup::Query(const std::string& subBlock, const uint8_t** value, size_t* length) {
@@ -54,10 +63,14 @@ bool VersionLookup::Query(const std::string& subBlock, const uint8_t** value, si
 }
 
 std::string VersionLookup::GetVersionValue(const std::string& path, const std::string& name) {
-    if (path != lastFile_) {
-        lastFile_ = path;
+    return GetVersionValue(VersionFile{path, {}}, name);
+}
+
+std::string VersionLookup::GetVersionValue(const VersionFile& file, const std::string& name) {
+    if (file != lastFile_) {
+        lastFile_ = file;
         key_.clear();
-        if (!ReadData(path)) {
+        if (!ReadData(file)) {
             return {};
         }
         const uint8_t* value = nullptr;
@@ -73,7 +86,7 @@ std::string VersionLookup::GetVersionValue(const std::string& path, const std::s
         if (!KeyPresent(buffer_.data(), buffer_.size(), key_)) {
             key_ = FallbackKey(buffer_.data(), buffer_.size());
         }
-    } else if (!ReadData(path)) {
+    } else if (!ReadData(file)) {
         return {};
     }
     // An empty key names no string table; a query with it would only ask for "\StringFileInfo\\".
@@ -93,7 +106,7 @@ std::string VersionLookup::GetVersionValue(const std::string& path, const std::s
 }
 
 void VersionLookup::EmptyCache() {
-    lastFile_.clear();
+    lastFile_ = VersionFile();
     key_.clear();
 }
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,10 @@
 namespace talmod {
 
 namespace {
+
+// What one data call reads before the size call is needed: nearly every file's version resource
+// fits twice over (the API wants room for its ANSI copies behind the data).
+constexpr DWORD kFirstReadSize = 16 * 1024;
 
 class Win32VersionApi : public VersionApi {
   public:
@@ -20,6 +25,15 @@ class Win32VersionApi : public VersionApi {
     bool Info(const std::string& path, uint32_t size, uint8_t* buffer) override {
         // The handle argument is ignored by every version of the API.
         return GetFileVersionInfoA(path.c_str(), 0, size, buffer) != FALSE;
+    }
+
+    uint32_t InfoSizeW(const std::wstring& path) override {
+        DWORD handle = 0;
+        return GetFileVersionInfoSizeW(path.c_str(), &handle);
+    }
+
+    bool InfoW(const std::wstring& path, uint32_t size, uint8_t* buffer) override {
+        return GetFileVersionInfoW(path.c_str(), 0, size, buffer) != FALSE;
     }
 
     bool Query(uint8_t* buffer,
@@ -41,45 +55,70 @@ class Win32VersionApi : public VersionApi {
         *length = n;
         return true;
     }
+
+    // Every size call and every data call opens and maps the file anew. One data call into a
+    // buffer that fits nearly every file makes the size call needless, unless the data says that
+    // it did not fit; the bytes handed on are those the two calls would have given.
+    bool ReadData(const VersionFile& file, std::vector<uint8_t>& data) override {
+        const bool wide = !file.widePath.empty();
+        // Zeroed before each read as the two-call read's fresh buffer is: the API leaves the
+        // bytes behind the data untouched.
+        first_.assign(kFirstReadSize, 0);
+        const BOOL read = wide ? GetFileVersionInfoW(file.widePath.c_str(), 0, kFirstReadSize, first_.data())
+                               : GetFileVersionInfoA(file.path.c_str(), 0, kFirstReadSize, first_.data());
+        if (!read) {
+            // No version data, or the file cannot be read: the size call would say 0 as well.
+            data.clear();
+            return false;
+        }
+        size_t whole = 0;
+        if (WholeVersionData(first_.data(), first_.size(), whole)) {
+            data.assign(first_.begin(), first_.begin() + static_cast<std::ptrdiff_t>(whole));
+            return true;
+        }
+        return VersionApi::ReadData(file, data);
+    }
+
+  private:
+    std::vector<uint8_t> first_;
 };
 
 // The version API with the data of one file held for the three values a module's record needs.
-// Under Wine every GetFileVersionInfoSizeA and GetFileVersionInfoA maps the file anew, about a
-// millisecond each for a DLL that is not loaded in our own process; reading the data once per
-// module instead of once per value makes that cost a third. The lookup sees the same bytes.
+// Under Wine every data call maps the file anew, about a millisecond for a DLL that is not loaded
+// in our own process; reading the data once per module instead of once per value makes that cost
+// a third. The lookup sees the same bytes.
 class HeldFileVersionApi : public VersionApi {
   public:
     explicit HeldFileVersionApi(VersionApi& system) : system_(system) {}
 
     void Forget() {
-        path_.clear();
-        sized_ = false;
+        held_ = false;
+        file_ = VersionFile();
         data_.clear();
-        haveData_ = false;
     }
 
-    uint32_t InfoSize(const std::string& path) override {
-        if (!sized_ || path != path_) {
-            Forget();
-            size_ = system_.InfoSize(path);
-            path_ = path;
-            sized_ = true;
-        }
-        return size_;
-    }
-
+    uint32_t InfoSize(const std::string& path) override { return system_.InfoSize(path); }
     bool Info(const std::string& path, uint32_t size, uint8_t* buffer) override {
-        if (haveData_ && path == path_ && size == data_.size()) {
-            // A fresh copy: VerQueryValueA writes into the spare half of the buffer it is given.
-            std::memcpy(buffer, data_.data(), size);
-            return true;
+        return system_.Info(path, size, buffer);
+    }
+    uint32_t InfoSizeW(const std::wstring& path) override { return system_.InfoSizeW(path); }
+    bool InfoW(const std::wstring& path, uint32_t size, uint8_t* buffer) override {
+        return system_.InfoW(path, size, buffer);
+    }
+
+    bool ReadData(const VersionFile& file, std::vector<uint8_t>& data) override {
+        if (!held_ || file != file_) {
+            file_ = file;
+            ok_ = system_.ReadData(file, data_);
+            held_ = true;
         }
-        const bool ok = system_.Info(path, size, buffer);
-        if (ok && sized_ && path == path_ && size == size_) {
-            data_.assign(buffer, buffer + size);
-            haveData_ = true;
+        if (!ok_) {
+            data.clear();
+            return false;
         }
-        return ok;
+        // A fresh copy: VerQueryValueA writes into the spare half of the buffer it is given.
+        data = data_;
+        return true;
     }
 
     bool Query(uint8_t* buffer,
@@ -92,11 +131,10 @@ class HeldFileVersionApi : public VersionApi {
 
   private:
     VersionApi& system_;
-    std::string path_;
-    bool sized_ = false;
-    uint32_t size_ = 0;
+    bool held_ = false;
+    bool ok_ = false;
+    VersionFile file_;
     std::vector<uint8_t> data_;
-    bool haveData_ = false;
 };
 
 HeldFileVersionApi& HeldApi() {
@@ -135,14 +173,14 @@ std::string GetVersionValue(const std::string& path, const std::string& name) {
     return ProcessLookup().GetVersionValue(path, name);
 }
 
-void GetModuleVersionValues(const std::string& path,
+void GetModuleVersionValues(const VersionFile& file,
                             std::string& fileVersion,
                             std::string& productName,
                             std::string& productVersion) {
     HeldDataScope held;
-    fileVersion = ProcessLookup().GetVersionValue(path, "FileVersion");
-    productName = ProcessLookup().GetVersionValue(path, "ProductName");
-    productVersion = ProcessLookup().GetVersionValue(path, "ProductVersion");
+    fileVersion = ProcessLookup().GetVersionValue(file, "FileVersion");
+    productName = ProcessLookup().GetVersionValue(file, "ProductName");
+    productVersion = ProcessLookup().GetVersionValue(file, "ProductVersion");
 }
 
 }  // namespace talmod

@@ -69,9 +69,13 @@ TEST(ModuleList, SortedAddsGoToTheirPlaceOrReplaceTheEqualOne) {
         {"a.dll", "new", {"a.dll", "c.dll", "e.dll"}, {"new", "c", "e"}},  // before all
         {"d.dll", "new", {"c.dll", "d.dll", "e.dll"}, {"c", "new", "e"}},  // between
         {"f.dll", "new", {"c.dll", "e.dll", "f.dll"}, {"c", "e", "new"}},  // after all
-        // An equal key in any case: no entry added, the key text stays, the record is the new one.
-        {"C.DLL", "new", {"c.dll", "e.dll"}, {"new", "e"}},
-        {"e.dll", "new", {"c.dll", "e.dll"}, {"c", "new"}},
+        // An equal key from another path is another file: it goes beside, ordered by path.
+        {"C.DLL", "new", {"c.dll", "C.DLL", "e.dll"}, {"c", "new", "e"}},
+        {"e.dll", "a", {"c.dll", "e.dll", "e.dll"}, {"c", "a", "e"}},
+        // An equal key and the same path (ASCII letters in any case) is the same module: no entry
+        // added, the key text stays, the record is the new one.
+        {"C.DLL", "C", {"c.dll", "e.dll"}, {"C", "e"}},
+        {"E.dll", "E", {"c.dll", "e.dll"}, {"c", "E"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -88,12 +92,61 @@ TEST(ModuleList, SortedAddsGoToTheirPlaceOrReplaceTheEqualOne) {
 TEST(ModuleList, ReplacedRecordShowsItsOwnNameUnderTheOldKey) {
     ModuleList list;
     list.SetSorted();
-    list.Add("kernel32.dll", Rec("kernel32.dll", "first"));
-    list.Add("KERNEL32.DLL", Rec("KERNEL32.DLL", "second"));
+    list.Add("kernel32.dll", Rec("kernel32.dll", "C:\\windows\\system32\\kernel32.dll"));
+    list.Add("KERNEL32.DLL", Rec("KERNEL32.DLL", "C:\\WINDOWS\\SYSTEM32\\KERNEL32.DLL"));
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.Key(0), "kernel32.dll");
     EXPECT_EQ(list.Record(0).ModuleName, "KERNEL32.DLL");
-    EXPECT_EQ(list.Record(0).Path, "second");
+    EXPECT_EQ(list.Record(0).Path, "C:\\WINDOWS\\SYSTEM32\\KERNEL32.DLL");
+}
+
+// Two walks of one unchanged process in sorted mode, with two files of one name from two folders
+// (and a third that differs only in its wide form): every module once, both times alike.
+TEST(ModuleList, SameNameFromSeveralFoldersStaysOnceEachInEveryWalk) {
+    struct Module {
+        const char* name;
+        const char* path;
+        std::wstring wide;
+    };
+    const std::vector<Module> snapshot = {
+        {"host.exe", "C:\\app\\host.exe", L""},
+        {"winterop.dll", "C:\\app\\b\\winterop.dll", L""},
+        {"WinTerop.dll", "C:\\app\\a\\WinTerop.dll", L""},
+        {"x.dll", "C:\\?\\x.dll", L"C:\\\u0436\\x.dll"},
+        {"x.dll", "C:\\?\\x.dll", L"C:\\\u0449\\x.dll"},
+        {"kernel32.dll", "C:\\windows\\kernel32.dll", L""},
+    };
+    const std::vector<std::string> paths = {
+        "C:\\app\\host.exe",  "C:\\windows\\kernel32.dll", "C:\\app\\a\\WinTerop.dll",
+        "C:\\app\\b\\winterop.dll", "C:\\?\\x.dll", "C:\\?\\x.dll"};
+    ModuleList list;
+    auto walk = [&] {
+        list.Clear();
+        for (const Module& m : snapshot) {
+            list.Add(m.name, Rec(m.name, m.path), m.path, m.wide);
+        }
+    };
+    walk();  // the first walk, unsorted: the fill sorts it
+    list.SetSorted();
+    EXPECT_EQ(Tags(list), paths);
+    const std::vector<std::string> firstKeys = Keys(list);
+    for (int again = 0; again < 2; ++again) {
+        walk();
+        EXPECT_EQ(Tags(list), paths) << "walk " << again + 2;
+        EXPECT_EQ(Keys(list), firstKeys) << "walk " << again + 2;
+    }
+}
+
+// The record's Path is cut to its bound; the full path tells two long paths apart.
+TEST(ModuleList, TheFullPathDecidesNotTheCutOne) {
+    const std::string folder(260, 'd');
+    ModuleList list;
+    list.SetSorted();
+    for (const char* tail : {"\\one\\m.dll", "\\two\\m.dll", "\\one\\m.dll"}) {
+        const std::string full = "C:\\" + folder + tail;
+        list.Add("m.dll", Rec("m.dll", CutTo(full, ModuleRecord::kPathMax)), full, L"");
+    }
+    EXPECT_EQ(list.Count(), 2u);
 }
 
 TEST(ModuleList, StaysSortedAfterClearAndSetSortedAgainDoesNotReorder) {
@@ -107,14 +160,26 @@ TEST(ModuleList, StaysSortedAfterClearAndSetSortedAgainDoesNotReorder) {
     EXPECT_EQ(Keys(list), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(ModuleList, DuplicatesFromUnsortedModeFirstOneIsReplaced) {
+TEST(ModuleList, SameNameFromUnsortedModeOnlyTheSameModuleIsReplaced) {
     ModuleList list;
     list.Add("x.dll", Rec("x.dll", "1"));
     list.Add("X.DLL", Rec("X.DLL", "2"));
     list.SetSorted();
-    list.Add("x.Dll", Rec("x.Dll", "3"));
-    EXPECT_EQ(Keys(list), (std::vector<std::string>{"x.dll", "X.DLL"}));
-    EXPECT_EQ(Tags(list), (std::vector<std::string>{"3", "2"}));
+    list.Add("x.Dll", Rec("x.Dll", "1"));
+    list.Add("x.DLL", Rec("x.DLL", "3"));
+    EXPECT_EQ(Keys(list), (std::vector<std::string>{"x.dll", "X.DLL", "x.DLL"}));
+    EXPECT_EQ(Tags(list), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(list.Record(0).ModuleName, "x.Dll");
+}
+
+TEST(ModuleList, SortingFoldsTheSameModuleTwiceIntoItsLaterRecord) {
+    ModuleList list;
+    list.Add("x.dll", Rec("x.dll", "C:\\p\\x.dll"));
+    list.Add("a.dll", Rec("a.dll", "C:\\p\\a.dll"));
+    list.Add("X.DLL", Rec("X.DLL", "C:\\P\\X.DLL"));
+    list.SetSorted();
+    EXPECT_EQ(Keys(list), (std::vector<std::string>{"a.dll", "x.dll"}));
+    EXPECT_EQ(Tags(list), (std::vector<std::string>{"C:\\p\\a.dll", "C:\\P\\X.DLL"}));
 }
 
 TEST(ModuleList, NullRecordBecomesAnEmptyOne) {
@@ -136,9 +201,12 @@ TEST(ModuleList, UsesTheGivenComparison) {
     list.Add("bb", Rec("bb", "3"));
     list.SetSorted();
     EXPECT_EQ(Keys(list), (std::vector<std::string>{"a", "bb", "ccc"}));
-    list.Add("zz", Rec("zz", "4"));  // equal length is an equal key
+    list.Add("zz", Rec("zz", "3"));  // equal length is an equal key: with the same path, the same module
     EXPECT_EQ(Keys(list), (std::vector<std::string>{"a", "bb", "ccc"}));
-    EXPECT_EQ(Tags(list), (std::vector<std::string>{"2", "4", "1"}));
+    EXPECT_EQ(list.Record(1).ModuleName, "zz");
+    list.Add("yy", Rec("yy", "4"));  // another path: beside it
+    EXPECT_EQ(Keys(list), (std::vector<std::string>{"a", "bb", "yy", "ccc"}));
+    EXPECT_EQ(Tags(list), (std::vector<std::string>{"2", "3", "4", "1"}));
 }
 
 int Inconsistent(const std::string& a, const std::string& b) {

@@ -67,7 +67,10 @@ class FakePlatform : public InspectPlatform {
         out = modules[processId];
         return SnapshotResult::Ok;
     }
-    bool FindFile(const std::string& path, FileFacts& facts) override {
+    bool FindFile(const ModuleInfo& module, FileFacts& facts) override {
+        // A wide path, where there is one, names the file; its key is the ANSI text of its ASCII
+        // letters with "#" for the others (so that two wide paths that read alike in ANSI differ).
+        const std::string path = module.widePath.empty() ? module.exePath : WideKey(module.widePath);
         findFileAsked.push_back(path);
         if (onFindFile) {
             onFindFile(path);
@@ -87,7 +90,49 @@ class FakePlatform : public InspectPlatform {
         auto it = versions.find({path, name});
         return it == versions.end() ? std::string() : it->second;
     }
+    void ModuleVersions(const ModuleInfo& module,
+                        std::string& fileVersion,
+                        std::string& productName,
+                        std::string& productVersion) override {
+        const std::string path = module.widePath.empty() ? module.exePath : WideKey(module.widePath);
+        fileVersion = VersionValue(path, "FileVersion");
+        productName = VersionValue(path, "ProductName");
+        productVersion = VersionValue(path, "ProductVersion");
+    }
     const LocaleSettings& Locale() override { return locale; }
+    // Relative paths resolve against C:\Work; short names and other forms by the table.
+    std::map<std::string, std::string> fullPaths;
+    std::string FullPath(const std::string& path) override {
+        fullPathAsked.push_back(path);
+        auto it = fullPaths.find(path);
+        if (it != fullPaths.end()) {
+            return it->second;
+        }
+        return path.size() > 1 && path[1] == ':' ? path : "C:\\Work\\" + path;
+    }
+    // The 32-bit view on 64-bit Windows: C:\Windows\System32 is SysWOW64, but not its spool folder.
+    bool redirected = false;
+    std::string RedirectedPath(const std::string& path) override {
+        const std::string system = "C:\\WINDOWS\\SYSTEM32\\";
+        if (!redirected || path.size() <= system.size() || !SamePath(path.substr(0, system.size()), system) ||
+            SamePath(path.substr(system.size(), 6), "spool\\")) {
+            return path;
+        }
+        return "C:\\Windows\\SysWOW64\\" + path.substr(system.size());
+    }
+    std::vector<std::string> fullPathAsked;
+
+    static std::string WideKey(const std::wstring& wide) {
+        std::string key;
+        for (wchar_t c : wide) {
+            if (c < 0x80) {
+                key += static_cast<char>(c);
+            } else {
+                key += "#" + std::to_string(static_cast<unsigned>(c));
+            }
+        }
+        return key;
+    }
 };
 
 LocaleSettings GermanLocale() {
@@ -398,21 +443,134 @@ TEST_F(ModuleWalkTest, UnsortedListKeepsSnapshotOrderAndDuplicates) {
     EXPECT_EQ(Keys(list), (std::vector<std::string>{"Host.exe", "b.dll", "a.dll", "A.DLL"}));
 }
 
-TEST_F(ModuleWalkTest, SortedListKeepsOneEntryPerNameWithTheLastRecord) {
-    list.SetSorted();
+// Modules of one name from several folders are several files: every later walk lists each of
+// them once, among equal names by path, and an unchanged process gives the same list every time.
+TEST_F(ModuleWalkTest, SortedListKeepsEveryModuleOfOneName) {
     platform.AddProcess(40, "Host.exe", kHost,
                         {{"Host.exe", kHost},
                          {"b.dll", "C:\\x\\b.dll"},
-                         {"a.dll", "C:\\x\\a.dll"},
-                         {"A.DLL", "C:\\y\\A.DLL"},
+                         {"a.dll", "C:\\y\\a.dll"},
+                         {"A.DLL", "C:\\x\\A.DLL"},
                          {"B.Dll", "C:\\z\\B.Dll"}});
-    const WalkResult result = WalkModules(platform, kHost, list);
-    EXPECT_FALSE(result.is16Bit);
-    ASSERT_EQ(list.Count(), 3u);
-    EXPECT_TRUE(list.Sorted());
-    EXPECT_EQ(Keys(list), (std::vector<std::string>{"a.dll", "b.dll", "Host.exe"}));
-    EXPECT_EQ(Paths(list), (std::vector<std::string>{"C:\\y\\A.DLL", "C:\\z\\B.Dll", kHost}));
-    EXPECT_EQ(list.Record(0).ModuleName, "A.DLL");
+    WalkModules(platform, kHost, list);  // the first check: unsorted, then the grid's fill sorts it
+    list.SetSorted();
+    const std::vector<std::string> keys = {"A.DLL", "a.dll", "b.dll", "B.Dll", "Host.exe"};
+    const std::vector<std::string> paths = {"C:\\x\\A.DLL", "C:\\y\\a.dll", "C:\\x\\b.dll",
+                                            "C:\\z\\B.Dll", kHost};
+    EXPECT_EQ(Keys(list), keys);
+    EXPECT_EQ(Paths(list), paths);
+    for (int check = 2; check <= 3; ++check) {
+        const WalkResult result = WalkModules(platform, kHost, list);
+        EXPECT_FALSE(result.is16Bit);
+        EXPECT_TRUE(list.Sorted());
+        EXPECT_EQ(Keys(list), keys) << "check " << check;
+        EXPECT_EQ(Paths(list), paths) << "check " << check;
+    }
+}
+
+// One file, whatever way its path is typed: the process lookup and the walk's own-module match
+// compare identities (the system's full and long form, backslashes, ASCII letters in any case).
+TEST_F(ModuleWalkTest, FindsTheProgramHoweverItsPathIsTyped) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool redirected;  // a 32-bit program on 64-bit Windows
+        bool running;
+    };
+    const Case cases[] = {
+        {"as the system names it", "C:\\Program Files\\Tool\\App.exe", false, true},
+        {"forward slashes", "C:/Program Files/Tool/App.exe", false, true},
+        {"mixed slashes and case", "c:/program files\\TOOL/app.EXE", false, true},
+        {"relative to the current directory", "Tool\\App.exe", false, true},
+        {"relative with forward slashes", "Tool/App.exe", false, true},
+        {"8.3 short name", "C:\\PROGRA~1\\Tool\\App.exe", false, true},
+        {"8.3 short name of the file too", "C:\\PROGRA~1\\Tool\\APP~1.EXE", false, true},
+        {"trailing blank", "C:\\Program Files\\Tool\\App.exe ", false, true},
+        {"another folder", "C:\\Program Files\\Other\\App.exe", false, false},
+        {"System32 in the 32-bit view", "C:\\windows\\system32\\notepad.exe", true, true},
+        {"System32 with slashes in the 32-bit view", "c:/windows/system32/notepad.exe", true, true},
+        {"SysWOW64 as it is", "C:\\Windows\\SysWOW64\\notepad.exe", true, true},
+        {"System32 seen from a 64-bit program", "C:\\windows\\system32\\notepad.exe", false, false},
+        {"an unredirected folder stays apart", "C:\\windows\\system32\\spool\\spooler.exe", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform p;
+        p.redirected = c.redirected;
+        // What GetFullPathName/GetLongPathName make of the forms a user types; relative paths
+        // resolve against C:\Work, the fake's current directory.
+        p.fullPaths["C:\\PROGRA~1\\Tool\\App.exe"] = "C:\\Program Files\\Tool\\App.exe";
+        p.fullPaths["C:\\PROGRA~1\\Tool\\APP~1.EXE"] = "C:\\Program Files\\Tool\\App.exe";
+        p.fullPaths["C:\\Program Files\\Tool\\App.exe "] = "C:\\Program Files\\Tool\\App.exe";
+        p.fullPaths["c:\\program files\\TOOL\\app.EXE"] = "C:\\Program Files\\Tool\\App.exe";
+        p.fullPaths["C:\\Work\\Tool\\App.exe"] = "C:\\Program Files\\Tool\\App.exe";
+        p.fullPaths["Tool\\App.exe"] = "C:\\Program Files\\Tool\\App.exe";
+        p.AddProcess(1, "System", "");
+        p.AddProcess(20, "App.exe", "C:\\Program Files\\Tool\\App.exe",
+                     {{"App.exe", "C:\\Program Files\\Tool\\App.exe"}, {"k.dll", "C:\\windows\\k.dll"}});
+        p.AddProcess(21, "notepad.exe", "C:\\Windows\\SysWOW64\\notepad.exe",
+                     {{"notepad.exe", "C:\\windows\\system32\\notepad.exe"}});
+        p.AddProcess(22, "spooler.exe", "C:\\Windows\\SysWOW64\\spool\\spooler.exe",
+                     {{"spooler.exe", "C:\\Windows\\SysWOW64\\spool\\spooler.exe"}});
+        EXPECT_EQ(FindRunningProcess(p, c.typed), c.running);
+        ModuleList l;
+        const WalkResult result = WalkModules(p, c.typed, l);
+        EXPECT_EQ(result.is16Bit, !c.running);
+        EXPECT_EQ(l.Count() > 0, c.running);
+    }
+}
+
+// The module's own file, by its wide path: two folders whose names the code page cannot spell
+// read alike in ANSI ("C:\?\a.dll"), and a folder search for that text would take whatever it
+// matches first.
+TEST_F(ModuleWalkTest, SearchesEachModulesOwnFileByItsWidePath) {
+    platform.locale = GermanLocale();
+    const std::wstring zhe = L"C:\\\u0436\\a.dll";
+    const std::wstring shcha = L"C:\\\u0449\\a.dll";
+    platform.AddProcess(40, "Host.exe", kHost,
+                        {{"Host.exe", kHost, L"C:\\Tools\\Host.exe"},
+                         {"a.dll", "C:\\?\\a.dll", zhe},
+                         {"a.dll", "C:\\?\\a.dll", shcha},
+                         {"b.dll", "C:\\?\\b.dll"}});  // no wide form: nothing can name the file
+    CivilDateTime older = March5At0709();
+    older.year = 2001;
+    platform.files[FakePlatform::WideKey(zhe)] = FileFacts{6072, March5At0709()};
+    platform.files[FakePlatform::WideKey(shcha)] = FileFacts{12345, older};
+    platform.files["C:\\?\\a.dll"] = FileFacts{999, older};  // what a wildcard search would find
+    platform.files["C:\\?\\b.dll"] = FileFacts{999, older};
+    platform.versions[{FakePlatform::WideKey(zhe), "FileVersion"}] = "6.0";
+    platform.versions[{FakePlatform::WideKey(shcha), "FileVersion"}] = "12.0";
+    platform.versions[{"C:\\?\\b.dll", "FileVersion"}] = "9.9";
+    for (int check = 1; check <= 2; ++check) {
+        SCOPED_TRACE(check);
+        WalkModules(platform, kHost, list);
+        list.SetSorted();
+        ASSERT_EQ(list.Count(), 4u);
+        const ModuleRecord& first = list.Record(0);
+        const ModuleRecord& second = list.Record(1);
+        const ModuleRecord& b = list.Record(2);
+        // The rows keep their ANSI text with its "?".
+        EXPECT_EQ(first.Path, "C:\\?\\a.dll");
+        EXPECT_EQ(second.Path, "C:\\?\\a.dll");
+        // Ordered by path, and the wide form tells the equal ANSI texts apart.
+        EXPECT_EQ(first.Size, 6072);
+        EXPECT_EQ(first.FileVersion, "6.0");
+        EXPECT_EQ(first.DateText, "5.3.2024");
+        EXPECT_EQ(second.Size, 12345);
+        EXPECT_EQ(second.FileVersion, "12.0");
+        EXPECT_EQ(second.DateText, "5.3.2001");
+        EXPECT_EQ(b.ModuleName, "b.dll");
+        EXPECT_EQ(b.Size, 0);
+        EXPECT_EQ(b.DateText, kNotFound);
+        EXPECT_EQ(b.TimeText, kNotFound);
+        EXPECT_EQ(b.FileVersion, "");
+    }
+    for (const std::string& asked : platform.findFileAsked) {
+        EXPECT_FALSE(HasWildcards(asked)) << asked;
+    }
+    for (const std::string& asked : platform.versionAsked) {
+        EXPECT_FALSE(HasWildcards(asked)) << asked;
+    }
 }
 
 TEST_F(ModuleWalkTest, ErrorsEndTheWalkAndKeepTheRecordsAdded) {

@@ -438,3 +438,48 @@ TEST(VersionData, EmptyAndTinyBuffers) {
 
 }  // namespace
 }  // namespace talmod
+
+namespace talmod {
+namespace {
+
+// One data call into a fixed buffer stands for the size call only when the data in it is whole.
+TEST(WholeVersionData, OnlyWholeDataOfThe32BitLayoutWithItsSpareRoom) {
+    const Bytes wide = Build(TwoTables(), VersionLayout::Wide);
+    const size_t reported = testdata::ReportedSize(wide);
+    struct Case {
+        const char* name;
+        Bytes data;      // what the data call left in the buffer
+        size_t capacity; // the buffer's size
+        bool whole;
+    };
+    auto withRootLength = [&](size_t length, size_t extra) {
+        Bytes d = wide;
+        d.resize(wide.size() + extra, 0);
+        testdata::Put16(d, 0, length);
+        return d;
+    };
+    const Case cases[] = {
+        {"fits with its spare room", wide, reported, true},
+        {"fits in a larger buffer", wide, reported + 4096, true},
+        {"the spare room does not fit", wide, reported - 1, false},
+        {"only the data fits", wide, wide.size(), false},
+        {"the single-byte layout", Build(TwoTables(), VersionLayout::SingleByte), 16384, false},
+        // A length over 64 KiB keeps its low 16 bits only: the children run past the root.
+        {"a root length that wrapped around", withRootLength(wide.size() - 8, 0), 16384, false},
+        {"bytes in the root that no child holds", withRootLength(wide.size() + 8, 8), 16384, false},
+        {"empty", Bytes(), 16384, false},
+        {"a header only", Bytes{6, 0, 0, 0, 0, 0}, 16384, false},
+    };
+    for (const Case& c : cases) {
+        Bytes buffer = c.data;
+        buffer.resize(std::max(buffer.size(), c.capacity), 0);
+        size_t whole = 0;
+        EXPECT_EQ(WholeVersionData(buffer.data(), c.capacity, whole), c.whole) << c.name;
+        if (c.whole) {
+            EXPECT_EQ(whole, reported) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talmod

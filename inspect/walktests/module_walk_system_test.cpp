@@ -370,13 +370,34 @@ TEST_F(ModuleWalkSystemTest, FindsARunningProgramByItsPath) {
         std::string path;
         bool running;
     };
+    // The same file however it is typed: the system's full and long form is its identity.
+    char shortForm[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameA(exe.c_str(), shortForm, MAX_PATH);
+    ASSERT_GT(shortLength, 0u);
+    std::string slashed = exe;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    char current[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+    // A bare file name names the file in the current directory, which is not the program's yet.
+    EXPECT_FALSE(FindRunningProcess(platform, "modhost.exe"));
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
     const Case cases[] = {
-        {exe, true},   {AsciiLower(exe), true},      {AsciiUpper(exe), true},
-        {idle, false}, {dir / "nothere.exe", false}, {"modhost.exe", false},
+        {exe, true},
+        {AsciiLower(exe), true},
+        {AsciiUpper(exe), true},
+        {slashed, true},
+        {std::string(shortForm, shortLength), true},
+        {exe + " ", true},
+        {"modhost.exe", true},  // relative to the current directory, the program's folder
+        {"other\\..\\modhost.exe", true},
+        {idle, false},
+        {dir / "nothere.exe", false},
+        {"other\\modhost.exe", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindRunningProcess(platform, c.path), c.running) << c.path;
     }
+    SetCurrentDirectoryA(current);
 
     ModuleList idleList;
     auto stale = std::make_unique<ModuleRecord>();
@@ -391,7 +412,10 @@ TEST_F(ModuleWalkSystemTest, FindsARunningProgramByItsPath) {
     EXPECT_NE(FindRecord(list, exe), nullptr);
 }
 
-TEST_F(ModuleWalkSystemTest, MatchesNonAsciiLettersOnlyInTheirOwnCase) {
+// The file system folds the case of non-ASCII letters as well: the other case names the same
+// folder, and the identity the lookup compares is the one the system resolves it to. Another
+// letter is another folder.
+TEST_F(ModuleWalkSystemTest, NonAsciiLettersMatchInEitherCaseOfTheSameFolder) {
     TempDir dir;
     if (!CreateDirectoryA((dir / "walk_\xE4").c_str(), nullptr)) {
         // Wine writes file names in the Unix locale's character set; without a UTF-8 one (LANG=C,
@@ -400,18 +424,22 @@ TEST_F(ModuleWalkSystemTest, MatchesNonAsciiLettersOnlyInTheirOwnCase) {
     }
     const std::string exe = dir / "walk_\xE4\\modhost.exe";
     const std::string otherCase = dir / "walk_\xC4\\modhost.exe";
+    const std::string otherLetter = dir / "walk_\xF6\\modhost.exe";
     ASSERT_TRUE(Copy(Fixture("modhost.exe"), exe));
     Host host(exe, {Fixture("verdll_none.dll")});
     ASSERT_READY(host);
 
     EXPECT_TRUE(FindRunningProcess(platform, exe));
-    EXPECT_FALSE(FindRunningProcess(platform, otherCase));
+    EXPECT_TRUE(FindRunningProcess(platform, otherCase));
+    EXPECT_FALSE(FindRunningProcess(platform, otherLetter));
 
-    WalkResult result = WalkModules(platform, exe, list);
-    EXPECT_FALSE(result.is16Bit);
-    EXPECT_NE(FindRecord(list, Fixture("verdll_none.dll")), nullptr);
+    for (const std::string& typed : {exe, otherCase}) {
+        WalkResult result = WalkModules(platform, typed, list);
+        EXPECT_FALSE(result.is16Bit) << typed;
+        EXPECT_NE(FindRecord(list, Fixture("verdll_none.dll")), nullptr) << typed;
+    }
 
-    result = WalkModules(platform, otherCase, list);
+    const WalkResult result = WalkModules(platform, otherLetter, list);
     EXPECT_TRUE(result.is16Bit);
     EXPECT_EQ(list.Count(), 0u);
 }
@@ -661,6 +689,77 @@ TEST_F(ModuleWalkSystemTest, AProcessOfTheOtherBitness) {
     EXPECT_EQ(list.Count(), 0u);
 #endif
 }
+
+#ifdef _WIN64
+// psapi's view of a 32-bit process's modules, read module by module, with the files of the
+// redirected System folder named by the folder they are in.
+std::vector<std::string> PsapiPaths(HANDLE process) {
+    std::vector<std::string> paths;
+    std::vector<HMODULE> modules(1024);
+    DWORD needed = 0;
+    if (!EnumProcessModulesEx(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                              &needed, LIST_MODULES_32BIT)) {
+        return paths;
+    }
+    modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
+    char system[MAX_PATH];
+    char wow64[MAX_PATH];
+    const std::string systemDir(system, GetSystemDirectoryA(system, MAX_PATH));
+    const std::string wow64Dir(wow64, GetSystemWow64DirectoryA(wow64, MAX_PATH));
+    for (HMODULE module : modules) {
+        char path[MAX_PATH];
+        const DWORD n = GetModuleFileNameExA(process, module, path, MAX_PATH);
+        if (n == 0) {
+            continue;
+        }
+        std::string p(path, n);
+        if (SamePath(p.substr(0, systemDir.size() + 1), systemDir + "\\")) {
+            p = wow64Dir + p.substr(systemDir.size());
+        }
+        paths.push_back(AsciiUpper(p));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The 64-bit walk reads a 32-bit process's loader list in one pass: the same modules as psapi
+// lists one by one, each named by its own file.
+TEST_F(ModuleWalkSystemTest, The32BitLoaderListHoldsWhatPsapiLists) {
+    char windows[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    const std::string exe = std::string(windows) + "\\syswow64\\cmd.exe";
+    Waiter waiter(exe);
+    ASSERT_NE(waiter.Process(), nullptr) << exe;
+    const std::string image = ImagePathOf(waiter.Process());
+    char wow64Dir[MAX_PATH];
+    const UINT wow64Length = GetSystemWow64DirectoryA(wow64Dir, MAX_PATH);
+    ASSERT_GT(wow64Length, 0u);
+    const std::string kernel32 = std::string(wow64Dir, wow64Length) + "\\kernel32.dll";
+
+    // The process may still be loading: compare until both reads agree, within a bound.
+    std::vector<std::string> walked;
+    std::vector<std::string> listed;
+    const DWORD deadline = GetTickCount() + 30000;
+    for (;;) {
+        WalkModules(platform, image, list);
+        walked.clear();
+        for (size_t i = 0; i < list.Count(); ++i) {
+            walked.push_back(AsciiUpper(list.Record(i).Path));
+        }
+        std::sort(walked.begin(), walked.end());
+        listed = PsapiPaths(waiter.Process());
+        if ((FindRecord(list, kernel32) && walked == listed) || GetTickCount() > deadline) {
+            break;
+        }
+        Sleep(20);
+    }
+    EXPECT_NE(FindRecord(list, kernel32), nullptr);
+    EXPECT_EQ(walked, listed);
+    for (size_t i = 0; i < list.Count(); ++i) {
+        EXPECT_TRUE(SamePath(list.Record(i).ModuleName, FileNamePart(list.Record(i).Path))) << list.Record(i).Path;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace talmod
