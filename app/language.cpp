@@ -1,5 +1,7 @@
 #include "app/language.h"
 
+#include "base/version.h"
+
 namespace talmod {
 
 namespace {
@@ -38,9 +40,11 @@ const char* const kEnglishHeadings[kHeadingCount] = {"Name",     "Productname", 
 const char* WindowCaption(int languageCode, Edition edition) {
     const bool german = languageCode == 1;
     if (edition == Edition::SixtyFourBit) {
-        return german ? "QMR - TALMOD64 - Programm V3.1" : "QMR - TALMOD64 - Program V3.1";
+        return german ? "QMR - TALMOD64 - Programm V" TALMOD_VERSION_TEXT
+                      : "QMR - TALMOD64 - Program V" TALMOD_VERSION_TEXT;
     }
-    return german ? "QMR - TALMOD - Programm V3.1" : "QMR - TALMOD - Program V3.1";
+    return german ? "QMR - TALMOD - Programm V" TALMOD_VERSION_TEXT
+                  : "QMR - TALMOD - Program V" TALMOD_VERSION_TEXT;
 }
 
 const char* ApplicationTitle(Edition edition) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/system_dll_win.h"
 #include "inspect/version_data.h"
 #include "inspect/version_lookup.h"
 
@@ -19,21 +20,21 @@ class Win32VersionApi : public VersionApi {
   public:
     uint32_t InfoSize(const std::string& path) override {
         DWORD handle = 0;
-        return GetFileVersionInfoSizeA(path.c_str(), &handle);
+        return sys::GetFileVersionInfoSizeA(path.c_str(), &handle);
     }
 
     bool Info(const std::string& path, uint32_t size, uint8_t* buffer) override {
         // The handle argument is ignored by every version of the API.
-        return GetFileVersionInfoA(path.c_str(), 0, size, buffer) != FALSE;
+        return sys::GetFileVersionInfoA(path.c_str(), 0, size, buffer) != FALSE;
     }
 
     uint32_t InfoSizeW(const std::wstring& path) override {
         DWORD handle = 0;
-        return GetFileVersionInfoSizeW(path.c_str(), &handle);
+        return sys::GetFileVersionInfoSizeW(path.c_str(), &handle);
     }
 
     bool InfoW(const std::wstring& path, uint32_t size, uint8_t* buffer) override {
-        return GetFileVersionInfoW(path.c_str(), 0, size, buffer) != FALSE;
+        return sys::GetFileVersionInfoW(path.c_str(), 0, size, buffer) != FALSE;
     }
 
     bool Query(uint8_t* buffer,
@@ -48,7 +49,7 @@ class Win32VersionApi : public VersionApi {
         UINT n = 0;
         // VerQueryValueA writes the ANSI copies of 32-bit texts into the spare half of the buffer,
         // which is why the buffer always has the whole size the API reported.
-        if (!VerQueryValueA(buffer, subBlock.c_str(), &p, &n)) {
+        if (!sys::VerQueryValueA(buffer, subBlock.c_str(), &p, &n)) {
             return false;
         }
         *value = static_cast<const uint8_t*>(p);
@@ -64,8 +65,9 @@ class Win32VersionApi : public VersionApi {
         // Zeroed before each read as the two-call read's fresh buffer is: the API leaves the
         // bytes behind the data untouched.
         first_.assign(kFirstReadSize, 0);
-        const BOOL read = wide ? GetFileVersionInfoW(file.widePath.c_str(), 0, kFirstReadSize, first_.data())
-                               : GetFileVersionInfoA(file.path.c_str(), 0, kFirstReadSize, first_.data());
+        const BOOL read =
+            wide ? sys::GetFileVersionInfoW(file.widePath.c_str(), 0, kFirstReadSize, first_.data())
+                 : sys::GetFileVersionInfoA(file.path.c_str(), 0, kFirstReadSize, first_.data());
         if (!read) {
             // No version data, or the file cannot be read: the size call would say 0 as well.
             data.clear();

@@ -10,7 +10,7 @@ need_pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest
            g++-mingw-w64-i686 g++-mingw-w64-x86-64
            wine wine32:i386 wine64 xvfb xauth x11-utils xdotool
            cups cups-bsd cups-client printer-driver-cups-pdf libcups2:i386
-           poppler-utils fonts-liberation imagemagick)
+           poppler-utils fonts-liberation imagemagick python3)
 
 missing=()
 for p in "${need_pkgs[@]}"; do

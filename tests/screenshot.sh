@@ -6,8 +6,9 @@
 #
 # BUILD_DIR is a Windows build with talmod.exe, run_demo and the sample programs built
 # (default build/win32); PNG defaults to docs/main-window.png; PROGRAM (a Windows or Linux
-# path) to the GUI sample program. The copied list is printed on standard output. Uses the
-# Wine prefix of scripts/env.sh (TALMOD_PREFIX, else the project's .wine).
+# path) to the GUI sample program, installed into the prefix as C:\Programme\Beispiel, where a
+# Windows user would have it. The copied list is printed on standard output. Uses the Wine
+# prefix of scripts/env.sh (TALMOD_PREFIX, else the project's .wine).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,7 +46,12 @@ if [ -n "${TALMOD_SHOT_INI:-}" ]; then
 else
     args+=(--fresh)
 fi
-[ -n "$program" ] && args+=("$program")
+if [ -z "$program" ]; then
+    mkdir -p "$WINEPREFIX/drive_c/Programme/Beispiel"
+    cp "$build/e2e_fixtures/gui_sample.exe" "$build/e2e_fixtures/e2e_sample.dll" "$WINEPREFIX/drive_c/Programme/Beispiel/"
+    program='C:\Programme\Beispiel\gui_sample.exe'
+fi
+args+=("$program")
 wine explorer /desktop=talmod,1024x768 "$(winepath -w "$demo")" "${args[@]}" </dev/null >"$work/wine.log" 2>&1 &
 explorer_pid=$!
 

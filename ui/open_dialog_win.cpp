@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/system_dll_win.h"
+
 namespace talmod::ui {
 
 namespace {
@@ -26,8 +28,8 @@ bool RunDialog(HWND owner,
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-    const bool ok = GetOpenFileNameA(&ofn) != FALSE;
-    error = ok ? 0 : CommDlgExtendedError();
+    const bool ok = sys::GetOpenFileNameA(&ofn) != FALSE;
+    error = ok ? 0 : sys::CommDlgExtendedError();
     if (ok) {
         chosen = file.data();
     }

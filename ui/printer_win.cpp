@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/system_dll_win.h"
 
 namespace talmod::ui {
 
@@ -20,13 +21,13 @@ const char kNotPrinting[] = "Printer is not currently printing";
 class PrinterHandle {
   public:
     explicit PrinterHandle(const std::string& name) {
-        if (!OpenPrinterA(const_cast<char*>(name.c_str()), &handle_, nullptr)) {
+        if (!sys::OpenPrinterA(const_cast<char*>(name.c_str()), &handle_, nullptr)) {
             handle_ = nullptr;
         }
     }
     ~PrinterHandle() {
         if (handle_) {
-            ClosePrinter(handle_);
+            sys::ClosePrinter(handle_);
         }
     }
     PrinterHandle(const PrinterHandle&) = delete;
@@ -114,14 +115,14 @@ class DeviceContext {
 
 std::string DefaultPrinterName() {
     DWORD size = 0;
-    if (!GetDefaultPrinterA(nullptr, &size) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    if (!sys::GetDefaultPrinterA(nullptr, &size) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         throw PlatformError(kNoDefaultPrinter);
     }
     if (size == 0) {
         throw PlatformError(kNoDefaultPrinter);
     }
     std::vector<char> name(size + 1, '\0');
-    if (!GetDefaultPrinterA(name.data(), &size) || name[0] == '\0') {
+    if (!sys::GetDefaultPrinterA(name.data(), &size) || name[0] == '\0') {
         throw PlatformError(kNoDefaultPrinter);
     }
     return std::string(name.data());
@@ -152,13 +153,13 @@ struct Printer::Impl {
         if (!handle.get()) {
             throw PlatformError(kInvalidPrinter);
         }
-        LONG size = DocumentPropertiesA(nullptr, handle.get(), const_cast<char*>(current.c_str()), nullptr,
+        LONG size = sys::DocumentPropertiesA(nullptr, handle.get(), const_cast<char*>(current.c_str()), nullptr,
                                         nullptr, 0);
         if (size < static_cast<LONG>(sizeof(DEVMODEA))) {
             size = sizeof(DEVMODEA) + 4096;
         }
         std::vector<char> buffer(static_cast<size_t>(size), '\0');
-        if (DocumentPropertiesA(nullptr, handle.get(), const_cast<char*>(current.c_str()),
+        if (sys::DocumentPropertiesA(nullptr, handle.get(), const_cast<char*>(current.c_str()),
                                 reinterpret_cast<DEVMODEA*>(buffer.data()), nullptr, DM_OUT_BUFFER) != IDOK) {
             throw PlatformError(kInvalidPrinter);
         }

@@ -1,5 +1,7 @@
 #include "verinfo/about_text.h"
 
+#include "base/version.h"
+
 namespace talmod {
 
 namespace {
@@ -17,14 +19,14 @@ const char kContactLines[] =
 
 std::string AboutCaption(int languageCode) {
     return languageCode == 1 ? "Info \xFC"
-                               "ber QMR - TALMOD V3.1"
-                             : "About QMR - TALMOD V3.1";
+                               "ber QMR - TALMOD V" TALMOD_VERSION_TEXT
+                             : "About QMR - TALMOD V" TALMOD_VERSION_TEXT;
 }
 
 std::string AboutText(int languageCode) {
     std::string text = languageCode == 1 ? "\r\n  QMR - TALMOD f\xFC"
-                                           "r Windows V 3.1\r\n\r\n"
-                                         : "\r\n  QMR - TALMOD for Windows V 3.1\r\n\r\n";
+                                           "r Windows V " TALMOD_VERSION_TEXT "\r\n\r\n"
+                                         : "\r\n  QMR - TALMOD for Windows V " TALMOD_VERSION_TEXT "\r\n\r\n";
     return text + kContactLines;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/language.h"
 #include "app/main_window.h"
+#include "base/system_dll_win.h"
 #include "inspect/version_lookup.h"
 #include "ui/application.h"
 
@@ -15,10 +16,16 @@ static_assert(talmod::kBuildEdition == talmod::Edition::ThirtyTwoBit, "talmod.ex
 #endif
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    // Before anything loads a DLL by name: never from the program's own folder.
+    talmod::sys::RestrictDllSearch();
+    // The spooler from the start, as when it was imported: Wine's takes the list of printers
+    // when it is loaded, so a print sees the printers of the program's start.
+    talmod::sys::SystemLibrary("winspool.drv");
+
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
-    InitCommonControlsEx(&controls);
+    talmod::sys::InitCommonControlsEx(&controls);
 
     talmod::ui::Application& app = talmod::ui::Application::Instance();
     try {

@@ -1,0 +1,32 @@
+# Settings of the shipped executables, whichever file defines them: applied once every target
+# of the build exists.
+function(talmod_edition_settings)
+    foreach(edition talmod talmodc)
+        if(TARGET ${edition} AND TALMOD_BITS EQUAL 32)
+            # 4 GB of address space on 64-bit Windows instead of 2 GB.
+            target_link_options(${edition} PRIVATE -Wl,--large-address-aware)
+        endif()
+    endforeach()
+    # The editions the release archive ships, and the names they have there.
+    set(files "")
+    set(targets "")
+    foreach(pair "talmod;TALMOD" "talmodc;TALMODC")
+        list(GET pair 0 target)
+        list(GET pair 1 shipped)
+        if(TARGET ${target})
+            if(TALMOD_BITS EQUAL 64)
+                string(APPEND shipped 64)
+            endif()
+            string(APPEND files "$<TARGET_FILE:${target}>\t${shipped}.EXE\n")
+            list(APPEND targets ${target})
+        endif()
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/release-editions.txt CONTENT "${files}")
+    if(targets)
+        add_custom_target(release_editions DEPENDS ${targets})
+    endif()
+endfunction()
+
+if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ)
+    cmake_language(DEFER CALL talmod_edition_settings)
+endif()
