@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "app/check_command.h"
+#include "app/file_kind.h"
 #include "inspect/module_list.h"
 #include "inspect/module_walk.h"
 
@@ -24,25 +26,48 @@ public:
     // A directory search that finds an entry which is not a directory and whose last-write
     // time lies in the file-date range (1980 to 2107); wildcards pass when they match one.
     static bool FileExists(const std::string& path);
+    // The kind its header names; Unknown when the file cannot be opened (a name with
+    // wildcards, a file locked by another program).
+    static FileKind ReadFileKind(const std::string& path);
     static bool FindRunningProcess(const std::string& path);
     // Raises PlatformError with the platform's message when it fails.
     static void SetCurrentDirectory(const std::string& dir);
     // ShellExecuteExA with SEE_MASK_NOCLOSEPROCESS, owner window, verb "open", empty
-    // parameters and directory, the show mode; returns the process handle as an id (0: none).
-    static uintptr_t StartProgram(uintptr_t ownerWindow, const std::string& path, int showMode);
-    // Waits until the program is ready for input, or for a program without a message loop until
-    // its module list stops growing; a few seconds at most. Calls processMessages all along and
-    // returns early once CancelRequested is set. Closes the handle.
-    static void WaitUntilReady(uintptr_t started, const std::function<void()>& processMessages);
-    // The same with other bounds: at most limitMs in all; a module count counts as settled once
-    // it has held for steadyMs. The defaults are the ones above; tests on a busy machine widen them.
+    // parameters and directory, the show mode. The id is the process handle (0: none); the
+    // error is GetLastError's when the shell failed.
+    static StartResult StartProgram(uintptr_t ownerWindow, const std::string& path, int showMode);
+    // The bounds of the wait. A window program is ready once it shows a visible top-level
+    // window and then its module count has held for steadyMs; a console program once its count
+    // has held for consoleSteadyMs. Each phase ends after limitMs at the latest. Tests on a busy
+    // machine widen them.
     struct ReadyTimes {
-        unsigned limitMs = 5000;
-        unsigned steadyMs = 300;
+        unsigned limitMs = 15000;
+        unsigned steadyMs = 150;
+        unsigned consoleSteadyMs = 2000;
     };
-    static void WaitUntilReady(uintptr_t started, const std::function<void()>& processMessages,
+    // Calls processMessages all along; returns early when the program ends or CancelRequested
+    // is set. Takes no kernel handle of its own.
+    static void WaitUntilReady(uintptr_t started,
+                               FileKind kind,
+                               const std::function<void()>& processMessages,
                                const ReadyTimes& times);
-    static WalkResult WalkModules(const std::string& path, ModuleList& list);
+    static void WaitUntilReady(uintptr_t started,
+                               FileKind kind,
+                               const std::function<void()>& processMessages);
+    static ProgramEnd StartedProgramEnd(uintptr_t started);
+    static void ReleaseStarted(uintptr_t started);
+    // The walk; when it lists nothing, whether the program's process was found and the error
+    // that reading its modules gives.
+    static WalkReport WalkModules(const std::string& path, ModuleList& list);
+    // FormatMessageA's text without its trailing line break; for an NTSTATUS ntdll's text, else
+    // the text of the system error it maps to. Empty when there is none.
+    static std::string SystemMessage(uint32_t code, bool ntStatus);
+
+    // The number of modules the process has loaded as its own bitness sees them, from the
+    // loader's list (no snapshot); -1 when it cannot be read.
+    static int ModuleCount(uintptr_t process);
+    // Whether the process shows a visible top-level window.
+    static bool HasVisibleWindow(uint32_t processId);
 };
 
 }  // namespace talmod

@@ -37,10 +37,23 @@ const char* const kEnglishHeadings[kHeadingCount] = {"Name",     "Productname", 
 
 }  // namespace
 
-void ApplyLanguage(int languageCode, LanguageTarget& target) {
+const char* WindowCaption(int languageCode, Edition edition) {
     const bool german = languageCode == 1;
-    target.SetWindowCaption(german ? "QMR - TALMOD - Programm V" TALMOD_VERSION_TEXT
-                                   : "QMR - TALMOD - Program V" TALMOD_VERSION_TEXT);
+    if (edition == Edition::SixtyFourBit) {
+        return german ? "QMR - TALMOD64 - Programm V" TALMOD_VERSION_TEXT
+                      : "QMR - TALMOD64 - Program V" TALMOD_VERSION_TEXT;
+    }
+    return german ? "QMR - TALMOD - Programm V" TALMOD_VERSION_TEXT
+                  : "QMR - TALMOD - Program V" TALMOD_VERSION_TEXT;
+}
+
+const char* ApplicationTitle(Edition edition) {
+    return edition == Edition::SixtyFourBit ? "QMR - TALMOD64 V3.0" : "QMR - TALMOD V3.0";
+}
+
+void ApplyLanguage(int languageCode, LanguageTarget& target, Edition edition) {
+    const bool german = languageCode == 1;
+    target.SetWindowCaption(WindowCaption(languageCode, edition));
     if (!german) {
         for (const CaptionTexts& texts : kCaptions) {
             if (texts.english != nullptr) {

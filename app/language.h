@@ -35,11 +35,26 @@ class LanguageTarget {
     virtual void SetHeading(int column, const std::string& heading) = 0;
 };
 
+// The two editions: talmod.exe, and talmod64.exe, which names itself in its captions.
+enum class Edition { ThirtyTwoBit, SixtyFourBit };
+
+// The edition this build makes: the 64-bit Windows build is talmod64.exe.
+#if defined(_WIN64)
+inline constexpr Edition kBuildEdition = Edition::SixtyFourBit;
+#else
+inline constexpr Edition kBuildEdition = Edition::ThirtyTwoBit;
+#endif
+
+// The main window's caption for a language and an edition.
+const char* WindowCaption(int languageCode, Edition edition);
+// The application's title (task bar, default error boxes).
+const char* ApplicationTitle(Edition edition);
+
 // Once at window creation, after LanguageCode has been normalised. German (1) only sets the
 // window caption and the headings, since the designer captions are German already; any other
 // value sets every English caption and the English headings. Items without an English text
 // (InfoButton, Option1, Info1) are left alone in both.
-void ApplyLanguage(int languageCode, LanguageTarget& target);
+void ApplyLanguage(int languageCode, LanguageTarget& target, Edition edition = kBuildEdition);
 
 // The designer (German) caption of an item: what the window shows before ApplyLanguage and
 // when window creation stops early.

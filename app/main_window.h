@@ -94,11 +94,18 @@ class TForm1 : public ui::Form, public CheckHost {
     int MessageBoxNoOwner(const std::string& text, const std::string& caption, unsigned flags) override;
     void ProcessMessages() override;
     bool FileExists(const std::string& path) override;
+    FileKind ReadFileKind(const std::string& path) override;
     bool FindRunningProcess(const std::string& path) override;
     void SetCurrentDirectory(const std::string& dir) override;
-    uintptr_t StartProgram(const std::string& path, int showMode) override;
-    void WaitUntilReady(uintptr_t started) override;
-    WalkResult WalkModules(const std::string& path, ModuleList& list) override;
+    StartResult StartProgram(const std::string& path, int showMode) override;
+    void WaitUntilReady(uintptr_t started, FileKind kind) override;
+    ProgramEnd StartedProgramEnd(uintptr_t started) override;
+    void ReleaseStarted(uintptr_t started) override;
+    WalkReport WalkModules(const std::string& path, ModuleList& list) override;
+    std::string SystemMessage(uint32_t code, bool ntStatus) override;
+
+    // CB_SETDROPPEDWIDTH for Text1's list, once it is filled.
+    void FitDropDownWidth();
 
     // Controls, in tab order (Label1 sits right before Text1, whose access key it carries).
     ui::StringGrid Tabelle;

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/check_system.h"
+#include "app/drop_down_width.h"
 #include "app/ids.h"
 #include "app/result_grid.h"
 #include "app/settings.h"
@@ -223,9 +226,45 @@ void TForm1::FillProgramList() {
         for (const std::string& program : ListRunningPrograms(SystemInspectPlatform())) {
             Text1.AddItem(program);
         }
+        FitDropDownWidth();
     } catch (...) {
         ui::Application::Instance().HandleException();
     }
+}
+
+// Two programs in one deep folder differ only at the end of their paths: the list is as wide
+// as its longest entry, within the screen, while the box keeps its designer width.
+void TForm1::FitDropDownWidth() {
+    const HWND box = Text1.Handle();
+    HDC dc = GetDC(box);
+    if (dc == nullptr) {
+        return;
+    }
+    const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    int longest = 0;
+    const int count = Text1.Count();
+    for (int i = 0; i < count; ++i) {
+        const std::string item = Text1.Item(i);
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, item.c_str(), static_cast<int>(item.size()), &size)) {
+            longest = std::max(longest, static_cast<int>(size.cx));
+        }
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(box, dc);
+
+    // The list's borders, the room a list item leaves beside its text, and its scroll bar.
+    const int margins = 2 * GetSystemMetrics(SM_CXEDGE) + 8 + GetSystemMetrics(SM_CXVSCROLL);
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        screenWidth = monitor.rcWork.right - monitor.rcWork.left;
+    }
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    const int width = DropDownWidth(longest, margins, rect.right - rect.left, screenWidth);
+    SendMessageA(box, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 void TForm1::SetHeading(int column, const std::string& heading) {
@@ -401,6 +440,10 @@ bool TForm1::FileExists(const std::string& path) {
     return CheckSystem::FileExists(path);
 }
 
+FileKind TForm1::ReadFileKind(const std::string& path) {
+    return CheckSystem::ReadFileKind(path);
+}
+
 bool TForm1::FindRunningProcess(const std::string& path) {
     return CheckSystem::FindRunningProcess(path);
 }
@@ -409,16 +452,28 @@ void TForm1::SetCurrentDirectory(const std::string& dir) {
     CheckSystem::SetCurrentDirectory(dir);
 }
 
-uintptr_t TForm1::StartProgram(const std::string& path, int showMode) {
+StartResult TForm1::StartProgram(const std::string& path, int showMode) {
     return CheckSystem::StartProgram(reinterpret_cast<uintptr_t>(hwnd_), path, showMode);
 }
 
-void TForm1::WaitUntilReady(uintptr_t started) {
-    CheckSystem::WaitUntilReady(started, [this] { ProcessMessages(); });
+void TForm1::WaitUntilReady(uintptr_t started, FileKind kind) {
+    CheckSystem::WaitUntilReady(started, kind, [this] { ProcessMessages(); });
 }
 
-WalkResult TForm1::WalkModules(const std::string& path, ModuleList& list) {
+ProgramEnd TForm1::StartedProgramEnd(uintptr_t started) {
+    return CheckSystem::StartedProgramEnd(started);
+}
+
+void TForm1::ReleaseStarted(uintptr_t started) {
+    CheckSystem::ReleaseStarted(started);
+}
+
+WalkReport TForm1::WalkModules(const std::string& path, ModuleList& list) {
     return CheckSystem::WalkModules(path, list);
+}
+
+std::string TForm1::SystemMessage(uint32_t code, bool ntStatus) {
+    return CheckSystem::SystemMessage(code, ntStatus);
 }
 
 }  // namespace talmod

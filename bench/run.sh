@@ -7,8 +7,14 @@
 #   bash bench/run.sh checks [MODULES [ROUNDS]]  press to filled grid, talmod.exe and talmod64.exe
 #                                                on one 32-bit program, running and not yet running
 #                                                (uses the full builds build/win32 and build/win64)
+#   bash bench/run.sh wait [32|64] [ROUNDS]      the wait after a start (bench/wait_run.sh)
 # The console edition has its own: bench/run_console.sh.
 set -euo pipefail
+
+if [ "${1:-}" = wait ]; then
+    shift
+    exec bash "$(dirname "$0")/wait_run.sh" "$@"
+fi
 
 cd "$(dirname "$0")/.."
 

@@ -126,24 +126,25 @@ class ConsoleHost final : public CheckHost {
     // A process that runs has its file, also where a 32-bit program cannot see it (a 64-bit
     // program in the system folder, which the file system redirects).
     bool FileExists(const std::string& path) override { return pid_ != 0 || system_.FileExists(path); }
+    FileKind ReadFileKind(const std::string& path) override { return system_.ReadFileKind(path); }
     bool FindRunningProcess(const std::string& path) override {
         return pid_ != 0 || talmod::FindRunningProcess(system_.Platform(), path);
     }
     void SetCurrentDirectory(const std::string& dir) override { system_.ChangeDirectory(dir); }
-    uintptr_t StartProgram(const std::string& path, int showMode) override {
+    StartResult StartProgram(const std::string& path, int showMode) override {
         if (noStart_) {
             // Stops the check before the walk, as a cancel would; the message decides the status.
             messages_.push_back(NotRunningText(language_, path));
             CancelRequested = true;
-            return 0;
+            return StartResult();
         }
         return system_.StartProgram(path, showMode);
     }
-    void WaitUntilReady(uintptr_t started) override {
+    void WaitUntilReady(uintptr_t started, FileKind kind) override {
         Progress progress(system_);
         const uint32_t pid = system_.ProcessIdOf(started);
         const double begin = system_.Seconds();
-        system_.WaitUntilReady(started, capSeconds_, [&] {
+        system_.WaitUntilReady(started, kind, capSeconds_, [&] {
             if (progress.Due()) {
                 const std::string seconds = OneDecimal(system_.Seconds() - begin);
                 const std::string modules = std::to_string(ModuleCount(system_.Platform(), pid));
@@ -152,14 +153,21 @@ class ConsoleHost final : public CheckHost {
             }
         });
     }
-    WalkResult WalkModules(const std::string& path, ModuleList& list) override {
-        walk_ = pid_ != 0 ? WalkProcessModules(system_.Platform(), pid_, path, list)
-                          : talmod::WalkModules(system_.Platform(), path, list);
+    ProgramEnd StartedProgramEnd(uintptr_t started) override { return system_.StartedProgramEnd(started); }
+    void ReleaseStarted(uintptr_t started) override { system_.ReleaseStarted(started); }
+    WalkReport WalkModules(const std::string& path, ModuleList& list) override {
+        if (pid_ != 0) {
+            walk_ = WalkReport();
+            walk_.walk = WalkProcessModules(system_.Platform(), pid_, path, list);
+        } else {
+            walk_ = system_.WalkModules(path, list);
+        }
         return walk_;
     }
+    std::string SystemMessage(uint32_t code, bool ntStatus) override { return system_.SystemMessage(code, ntStatus); }
 
     const std::vector<std::string>& Messages() const { return messages_; }
-    const WalkResult& Walk() const { return walk_; }
+    const WalkResult& Walk() const { return walk_.walk; }
     bool Filled() const { return filled_; }
     const GridModel& Grid() const { return grid_; }
 
@@ -173,7 +181,7 @@ class ConsoleHost final : public CheckHost {
     std::string caption_;
     GridModel grid_{8, 2, 1};
     std::vector<std::string> messages_;
-    WalkResult walk_;
+    WalkReport walk_;
     bool filled_ = false;
 };
 
@@ -418,11 +426,12 @@ class Runner {
         CheckCommand command(host);
         ModuleList list;
         command.StartButtonClick(list);
-        if (!host.Messages().empty() || !host.Filled()) {
-            if (host.Walk().otherBitness) {
-                Error(OtherBitnessText(language_, system_.OwnBitness() == 64 ? "TALMODC.EXE" : "TALMODC64.EXE"));
-                return kExitOtherBitness;
-            }
+        const CheckOutcome::Kind outcome = command.LastOutcome().kind;
+        if (outcome == CheckOutcome::Kind::OtherBitness) {
+            Error(OtherBitnessText(language_, system_.OwnBitness() == 64 ? "TALMODC.EXE" : "TALMODC64.EXE"));
+            return kExitOtherBitness;
+        }
+        if (!host.Messages().empty() || outcome != CheckOutcome::Kind::Done || !host.Filled()) {
             for (const std::string& message : host.Messages()) {
                 Error(message);
             }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/check_command.h"
+#include "app/file_kind.h"
 #include "inspect/locale_format.h"
 #include "inspect/module_walk.h"
 
@@ -40,11 +42,17 @@ class ConsoleSystem {
 
     // The check's system side, as the window edition has it.
     virtual bool FileExists(const std::string& path) = 0;
+    virtual FileKind ReadFileKind(const std::string& path) = 0;
     virtual void ChangeDirectory(const std::string& dir) = 0;
-    virtual uintptr_t StartProgram(const std::string& path, int showMode) = 0;
+    virtual StartResult StartProgram(const std::string& path, int showMode) = 0;
     virtual uint32_t ProcessIdOf(uintptr_t started) = 0;
     // The ready wait with its cap (capSeconds < 0: the window edition's); tick runs all along.
-    virtual void WaitUntilReady(uintptr_t started, double capSeconds, const std::function<void()>& tick) = 0;
+    virtual void WaitUntilReady(uintptr_t started, FileKind kind, double capSeconds,
+                                const std::function<void()>& tick) = 0;
+    virtual ProgramEnd StartedProgramEnd(uintptr_t started) = 0;
+    virtual void ReleaseStarted(uintptr_t started) = 0;
+    virtual WalkReport WalkModules(const std::string& path, ModuleList& list) = 0;
+    virtual std::string SystemMessage(uint32_t code, bool ntStatus) = 0;
 
     // Files: false with a reason in error when it fails. ReplaceFileContent writes beside the file
     // and renames it over the old one, so that readers see the old file or the whole new one.

@@ -14,7 +14,7 @@ namespace talmod::console {
 
 namespace {
 
-std::string SystemMessage(DWORD code) {
+std::string ErrorMessage(DWORD code) {
     char* buffer = nullptr;
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -167,7 +167,11 @@ void Win32ConsoleSystem::ChangeDirectory(const std::string& dir) {
     CheckSystem::SetCurrentDirectory(dir);
 }
 
-uintptr_t Win32ConsoleSystem::StartProgram(const std::string& path, int showMode) {
+FileKind Win32ConsoleSystem::ReadFileKind(const std::string& path) {
+    return CheckSystem::ReadFileKind(path);
+}
+
+StartResult Win32ConsoleSystem::StartProgram(const std::string& path, int showMode) {
     return CheckSystem::StartProgram(0, path, showMode);
 }
 
@@ -175,19 +179,36 @@ uint32_t Win32ConsoleSystem::ProcessIdOf(uintptr_t started) {
     return started == 0 ? 0 : GetProcessId(reinterpret_cast<HANDLE>(started));
 }
 
-void Win32ConsoleSystem::WaitUntilReady(uintptr_t started, double capSeconds, const std::function<void()>& tick) {
+void Win32ConsoleSystem::WaitUntilReady(uintptr_t started, FileKind kind, double capSeconds,
+                                        const std::function<void()>& tick) {
     CheckSystem::ReadyTimes times;
     if (capSeconds >= 0) {
         times.limitMs = static_cast<unsigned>(capSeconds * 1000 + 0.5);
     }
-    CheckSystem::WaitUntilReady(started, tick, times);
+    CheckSystem::WaitUntilReady(started, kind, tick, times);
+}
+
+ProgramEnd Win32ConsoleSystem::StartedProgramEnd(uintptr_t started) {
+    return CheckSystem::StartedProgramEnd(started);
+}
+
+void Win32ConsoleSystem::ReleaseStarted(uintptr_t started) {
+    CheckSystem::ReleaseStarted(started);
+}
+
+WalkReport Win32ConsoleSystem::WalkModules(const std::string& path, ModuleList& list) {
+    return CheckSystem::WalkModules(path, list);
+}
+
+std::string Win32ConsoleSystem::SystemMessage(uint32_t code, bool ntStatus) {
+    return CheckSystem::SystemMessage(code, ntStatus);
 }
 
 bool Win32ConsoleSystem::ReadFileContent(const std::string& path, std::string& content, std::string& error) {
     ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
-        error = SystemMessage(GetLastError());
+        error = ErrorMessage(GetLastError());
         return false;
     }
     content.clear();
@@ -195,7 +216,7 @@ bool Win32ConsoleSystem::ReadFileContent(const std::string& path, std::string& c
     for (;;) {
         DWORD read = 0;
         if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-            error = SystemMessage(GetLastError());
+            error = ErrorMessage(GetLastError());
             return false;
         }
         if (read == 0) {
@@ -222,19 +243,19 @@ bool Win32ConsoleSystem::ReplaceFileContent(const std::string& path, const std::
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = SystemMessage(GetLastError());
+        error = ErrorMessage(GetLastError());
         return false;
     }
     const bool written = WriteAll(file, content) && FlushFileBuffers(file);
     const DWORD writeError = GetLastError();
     CloseHandle(file);
     if (!written) {
-        error = SystemMessage(writeError);
+        error = ErrorMessage(writeError);
         DeleteFileA(temporary.c_str());
         return false;
     }
     if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = SystemMessage(GetLastError());
+        error = ErrorMessage(GetLastError());
         DeleteFileA(temporary.c_str());
         return false;
     }

@@ -25,10 +25,16 @@ class Win32ConsoleSystem : public ConsoleSystem {
     int OwnBitness() override;
     std::string FullPath(const std::string& path) override;
     bool FileExists(const std::string& path) override;
+    FileKind ReadFileKind(const std::string& path) override;
     void ChangeDirectory(const std::string& dir) override;
-    uintptr_t StartProgram(const std::string& path, int showMode) override;
+    StartResult StartProgram(const std::string& path, int showMode) override;
     uint32_t ProcessIdOf(uintptr_t started) override;
-    void WaitUntilReady(uintptr_t started, double capSeconds, const std::function<void()>& tick) override;
+    void WaitUntilReady(uintptr_t started, FileKind kind, double capSeconds,
+                        const std::function<void()>& tick) override;
+    ProgramEnd StartedProgramEnd(uintptr_t started) override;
+    void ReleaseStarted(uintptr_t started) override;
+    WalkReport WalkModules(const std::string& path, ModuleList& list) override;
+    std::string SystemMessage(uint32_t code, bool ntStatus) override;
     bool ReadFileContent(const std::string& path, std::string& content, std::string& error) override;
     bool ReplaceFileContent(const std::string& path, const std::string& content, std::string& error) override;
     bool FileSha256(const std::string& path, std::string& hex) override;

@@ -108,6 +108,10 @@ bool FindRunningProcess(InspectPlatform& platform, const std::string& path) {
     return FindFirstProcess(platform, Wanted(platform, path), processId);
 }
 
+bool FindRunningProcessId(InspectPlatform& platform, const std::string& path, uint32_t& processId) {
+    return FindFirstProcess(platform, Wanted(platform, path), processId);
+}
+
 std::vector<std::string> ListRunningPrograms(InspectPlatform& platform) {
     std::vector<std::string> programs;
     std::vector<ProcessInfo> processes;

@@ -88,6 +88,8 @@ std::string PathIdentity(InspectPlatform& platform, const std::string& path);
 bool HasWildcards(const std::string& path);
 
 bool FindRunningProcess(InspectPlatform& platform, const std::string& path);
+// The same lookup, and the id of the process it finds (the one the walk would read).
+bool FindRunningProcessId(InspectPlatform& platform, const std::string& path, uint32_t& processId);
 
 // The full paths of the running programs, in snapshot order, duplicates included.
 std::vector<std::string> ListRunningPrograms(InspectPlatform& platform);

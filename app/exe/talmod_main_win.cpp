@@ -2,10 +2,18 @@
 
 #include <commctrl.h>
 
+#include "app/language.h"
 #include "app/main_window.h"
 #include "base/system_dll_win.h"
 #include "inspect/version_lookup.h"
 #include "ui/application.h"
+
+// The resources name the edition by TALMOD_64BIT, the captions by the build's bitness: the two agree.
+#ifdef TALMOD_64BIT
+static_assert(talmod::kBuildEdition == talmod::Edition::SixtyFourBit, "talmod64.exe is the 64-bit build");
+#else
+static_assert(talmod::kBuildEdition == talmod::Edition::ThirtyTwoBit, "talmod.exe is the 32-bit build");
+#endif
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     // Before anything loads a DLL by name: never from the program's own folder.
@@ -22,7 +30,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     talmod::ui::Application& app = talmod::ui::Application::Instance();
     try {
         talmod::EmptyVersionCache();
-        app.SetTitle("QMR - TALMOD V3.0");
+        app.SetTitle(talmod::ApplicationTitle(talmod::kBuildEdition));
         talmod::TForm1 form;
         form.Create();
         form.Show(showCommand);

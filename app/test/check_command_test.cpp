@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -118,6 +119,10 @@ class FakeHost : public CheckHost {
         log.push_back("exists " + path);
         return files.count(path) != 0;
     }
+    FileKind ReadFileKind(const std::string& path) override {
+        log.push_back("kind " + path);
+        return fileKind;
+    }
     bool FindRunningProcess(const std::string& path) override {
         log.push_back("running? " + path);
         return running.count(path) != 0;
@@ -128,17 +133,42 @@ class FakeHost : public CheckHost {
             throw PlatformError("The system cannot find the path specified");
         }
     }
-    uintptr_t StartProgram(const std::string& path, int showMode) override {
+    StartResult StartProgram(const std::string& path, int showMode) override {
         log.push_back("start " + path + " " + std::to_string(showMode));
+        if (startError != 0) {
+            return {0, startError};
+        }
         running.insert(path);
-        return startId;
+        if (startId != 0) {
+            ++unreleased;
+        }
+        return {startId, 0};
     }
-    void WaitUntilReady(uintptr_t started) override {
+    void WaitUntilReady(uintptr_t started, FileKind kind) override {
         log.push_back("wait " + std::to_string(started));
+        waitKinds.push_back(kind);
         // The real wait processes messages too: a press can arrive in it.
         ProcessMessages();
     }
-    WalkResult WalkModules(const std::string& path, ModuleList& modules) override {
+    ProgramEnd StartedProgramEnd(uintptr_t started) override {
+        EXPECT_EQ(started, startId);
+        // The program may end only after the wait, while the walk looks for it.
+        ProgramEnd end = ends.empty() ? ProgramEnd() : ends.front();
+        if (ends.size() > 1) {
+            ends.pop_front();
+        }
+        return end;
+    }
+    void ReleaseStarted(uintptr_t started) override {
+        EXPECT_EQ(started, startId);
+        --unreleased;
+    }
+    std::string SystemMessage(uint32_t code, bool ntStatus) override {
+        messageQueries.push_back({code, ntStatus});
+        const auto known = messages.find(code);
+        return known == messages.end() ? std::string() : known->second;
+    }
+    WalkReport WalkModules(const std::string& path, ModuleList& modules) override {
         log.push_back("walk " + path);
         modules.Clear();
         for (const auto& name : walkModules) {
@@ -149,7 +179,11 @@ class FakeHost : public CheckHost {
             }
             modules.Add(name, std::move(record));
         }
-        return walkResult;
+        WalkReport report;
+        report.walk = walkResult;
+        report.processFound = walkFound;
+        report.error = walkError;
+        return report;
     }
 
     int language = 1;
@@ -166,6 +200,15 @@ class FakeHost : public CheckHost {
     std::set<std::string> running;
     std::string badDirectory;
     uintptr_t startId = 7;
+    uint32_t startError = 0;  // the shell fails with it
+    FileKind fileKind = FileKind::Windows;
+    std::deque<ProgramEnd> ends;  // what StartedProgramEnd answers, one after the other; the last stays
+    int unreleased = 0;           // started ids not yet released
+    std::vector<FileKind> waitKinds;
+    std::map<uint32_t, std::string> messages;  // the system's texts
+    std::vector<std::pair<uint32_t, bool>> messageQueries;
+    bool walkFound = true;
+    uint32_t walkError = 0;
     std::vector<std::string> walkModules = {"edit.exe", "KERNEL32.dll", "comctl32.dll"};
     WalkResult walkResult{false, false};
     std::string walkTime;  // with a time, the records get a date too; else both are "???"
@@ -201,6 +244,7 @@ TEST_F(CheckCommandTest, NormalCheckRunsTheStepsInOrder) {
         "caption &Abbrechen",
         "file menu off",
         "exists C:\\TOOLS\\EDIT.EXE",
+        "kind C:\\TOOLS\\EDIT.EXE",
         "search off",
         "hourglass",
         "running? C:\\TOOLS\\EDIT.EXE",
@@ -534,6 +578,9 @@ TEST_F(CheckCommandTest, PlatformErrorLeavesTheRunningStateUntilTheNextPress) {
         EXPECT_TRUE(h.hourglass);
         EXPECT_FALSE(h.printAndCopy);
         EXPECT_FALSE(h.command.InProgress());
+        // The check has no answer; a program it started is given back all the same.
+        EXPECT_EQ(h.command.LastOutcome().kind, CheckOutcome::Kind::None);
+        EXPECT_EQ(h.unreleased, 0);
 
         h.log.clear();
         h.Press();
@@ -553,22 +600,35 @@ TEST_F(CheckCommandTest, PlatformErrorLeavesTheRunningStateUntilTheNextPress) {
 TEST_F(CheckCommandTest, SixteenAndSixtyFourBitProgramsGetTheirBoxAndKeepTheGrid) {
     struct Case {
         int language;
+        FileKind kind;
         WalkResult walk;
         std::string text;
     };
     const Case cases[] = {
         {1,
-         {true, false},
+         FileKind::SixteenBit,
+         {false, false},
          "Dies ist ein 16Bit Applikation, bitte analisieren Sie das Programm mit TALMOD16.EXE!"},
-        {2, {true, false}, "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
-        {5, {true, false}, "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
+        {2,
+         FileKind::SixteenBit,
+         {false, false},
+         "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
+        {5,
+         FileKind::SixteenBit,
+         {false, false},
+         "This is a 16bit application please use TALMOD16.EXE to analyze the program!"},
         {1,
+         FileKind::Windows,
          {true, true},
          "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!"},
         {1,
+         FileKind::Windows,
          {false, true},
          "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit TALMOD64.EXE!"},
-        {2, {true, true}, "This is a 64bit application please use TALMOD64.EXE to analyze the program!"},
+        {2,
+         FileKind::Windows,
+         {true, true},
+         "This is a 64bit application please use TALMOD64.EXE to analyze the program!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -576,6 +636,7 @@ TEST_F(CheckCommandTest, SixteenAndSixtyFourBitProgramsGetTheirBoxAndKeepTheGrid
         h.language = c.language;
         h.caption = CheckCommand::StartCaption(c.language);
         h.grid.SetCell(0, 1, "previous");
+        h.fileKind = c.kind;
         h.walkResult = c.walk;
         h.Press();
         ASSERT_EQ(h.boxes.size(), 1u);
@@ -587,19 +648,261 @@ TEST_F(CheckCommandTest, SixteenAndSixtyFourBitProgramsGetTheirBoxAndKeepTheGrid
         EXPECT_EQ(h.grid.Cell(0, 1), "previous");
         EXPECT_TRUE(h.Idle());
         EXPECT_TRUE(h.printAndCopy);
+        EXPECT_FALSE(h.hourglass);
+        // A 16-bit program is neither started nor looked for: no snapshot could list it.
+        const bool sixteen = c.kind == FileKind::SixteenBit;
+        EXPECT_EQ(Count(h.log, "start").size(), sixteen ? 0u : 1u);
+        EXPECT_EQ(Count(h.log, "walk").size(), sixteen ? 0u : 1u);
+        EXPECT_EQ(h.command.LastOutcome().kind,
+                  sixteen ? CheckOutcome::Kind::SixteenBit : CheckOutcome::Kind::OtherBitness);
+        EXPECT_EQ(h.unreleased, 0);
     }
 }
 
-// After a check that ended with the 16-bit box, a cancelled check shows what that walk found.
-TEST_F(CheckCommandTest, CancelAfterASixteenBitCheckShowsItsList) {
+// A walk that finds the process but not its own path among the modules (a path form the
+// snapshot does not use) still lists what it found: nothing about it says "16-bit".
+TEST_F(CheckCommandTest, ModulesFoundAreShownEvenWithoutTheProgramsOwnPath) {
     host.walkResult = {true, false};
     host.walkModules = {"x.dll"};
     host.Press();
-    EXPECT_EQ(host.grid.Cell(0, 1), "");
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(host.grid.Cell(0, 1), "x.dll");
+    EXPECT_EQ(host.command.LastOutcome().kind, CheckOutcome::Kind::Done);
+}
+
+// After a check that ended with a box, a cancelled check shows what the list holds.
+TEST_F(CheckCommandTest, CancelAfterABoxShowsTheListAgain) {
+    host.walkModules = {"x.dll"};
+    host.Press();
+    host.grid.SetCell(0, 1, "overwritten");
+    host.fileKind = FileKind::SixteenBit;
+    host.Press();
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.grid.Cell(0, 1), "overwritten");
+    host.fileKind = FileKind::Windows;
+    host.walkModules = {"y.dll"};
     host.DuringRounds({[&] { host.Press(); }});
     host.Press();
     EXPECT_EQ(host.grid.RowCount(), 2);
     EXPECT_EQ(host.grid.Cell(0, 1), "x.dll");
+    EXPECT_EQ(host.command.LastOutcome().kind, CheckOutcome::Kind::Cancelled);
+}
+
+// What the file and the start tell decides the box. The program is C:\TOOLS\EDIT.EXE.
+TEST_F(CheckCommandTest, EachCauseGetsItsOwnBox) {
+    using Kind = CheckOutcome::Kind;
+    struct Case {
+        const char* what;
+        int language;
+        std::function<void(FakeHost&)> arrange;
+        Kind outcome;
+        std::string text;
+        std::string caption;
+        unsigned flags;
+        bool started;  // the shell was asked
+        bool walked;
+    };
+    const std::string ended =
+        "Das Programm 'C:\\TOOLS\\EDIT.EXE' wurde beendet, bevor seine Module gelesen werden "
+        "konnten (Exitcode ";
+    const std::string endedEn =
+        "The program 'C:\\TOOLS\\EDIT.EXE' ended before its modules could be read (exit code ";
+    const Case cases[] = {
+        {"a text file or a library", 1, [](FakeHost& h) { h.fileKind = FileKind::NotExecutable; },
+         Kind::NotExecutable, "'C:\\TOOLS\\EDIT.EXE' ist kein ausf\xFChrbares Programm.",
+         "Falscher Programmname", 16, false, false},
+        {"the same in English", 2, [](FakeHost& h) { h.fileKind = FileKind::NotExecutable; },
+         Kind::NotExecutable, "'C:\\TOOLS\\EDIT.EXE' is not an executable program.", "Wrong Programname", 16,
+         false, false},
+        {"the shell fails", 1,
+         [](FakeHost& h) {
+             h.startError = 1155;
+             h.messages[1155] = "Der angegebenen Datei ist keine Anwendung zugeordnet.";
+         },
+         Kind::CannotStart,
+         "Das Programm 'C:\\TOOLS\\EDIT.EXE' konnte nicht gestartet werden: Der angegebenen Datei ist keine "
+         "Anwendung zugeordnet.",
+         "Info", 16, true, false},
+        {"the shell fails, no text for the error", 2, [](FakeHost& h) { h.startError = 1155; },
+         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: System error 1155",
+         "Info", 16, true, false},
+        {"a DLL is missing, the system has no text", 2,
+         [](FakeHost& h) {
+             h.ends = {{true, 0xC0000135u, ""}};
+         },
+         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: 0xC0000135", "Info", 16,
+         true, false},
+        {"a DLL is missing, with the system's text", 1,
+         [](FakeHost& h) {
+             h.ends = {{true, 0xC0000135u, ""}};
+             h.messages[0xC0000135u] = "Eine DLL wurde nicht gefunden.";
+         },
+         Kind::CannotStart,
+         "Das Programm 'C:\\TOOLS\\EDIT.EXE' konnte nicht gestartet werden: Eine DLL wurde nicht gefunden.",
+         "Info", 16, true, false},
+        {"a DOS program, whose stand-in failed", 2,
+         [](FakeHost& h) {
+             h.fileKind = FileKind::Other;
+             h.ends = {{true, 0xC0000034u, ""}};
+         },
+         Kind::CannotStart, "The program 'C:\\TOOLS\\EDIT.EXE' could not be started: 0xC0000034", "Info", 16,
+         true, false},
+        {"a DOS program that ran and ended", 2,
+         [](FakeHost& h) {
+             h.fileKind = FileKind::Other;
+             h.ends = {{true, 1, ""}};
+         },
+         Kind::Ended, endedEn + "1).", "Info", 64, true, false},
+        {"a console program that ended at once", 1,
+         [](FakeHost& h) {
+             h.ends = {{true, 0, ""}};
+         },
+         Kind::Ended, ended + "0).", "Info", 64, true, false},
+        {"a crash is no loader failure", 2,
+         [](FakeHost& h) {
+             h.ends = {{true, 0xC0000005u, ""}};
+         },
+         Kind::Ended, endedEn + "3221225477).", "Info", 64, true, false},
+        {"a launcher", 1,
+         [](FakeHost& h) {
+             h.ends = {{true, 1, "C:\\APP\\REAL.EXE"}};
+         },
+         Kind::Ended,
+         ended + "1).\nEs hat 'C:\\APP\\REAL.EXE' gestartet; pr\xFC"
+                 "fen Sie dieses Programm.",
+         "Info", 64, true, false},
+        {"a launcher, English", 2,
+         [](FakeHost& h) {
+             h.ends = {{true, 0, "C:\\APP\\REAL.EXE"}};
+         },
+         Kind::Ended, endedEn + "0).\nIt started 'C:\\APP\\REAL.EXE'; check that program instead.", "Info",
+         64, true, false},
+        {"ended after the wait, before the walk", 2,
+         [](FakeHost& h) {
+             h.ends = {{false, 0, ""}, {true, 42, ""}};
+             h.walkModules.clear();
+             h.walkFound = false;
+         },
+         Kind::Ended, endedEn + "42).", "Info", 64, true, true},
+        {"running, but its modules are refused", 1,
+         [](FakeHost& h) {
+             h.running.insert(h.program);
+             h.walkModules.clear();
+             h.walkError = 5;
+             h.messages[5] = "Zugriff verweigert";
+         },
+         Kind::CannotRead,
+         "Die Module von 'C:\\TOOLS\\EDIT.EXE' k\xF6nnen nicht gelesen werden: Zugriff verweigert", "Info",
+         16, false, true},
+        {"refused, no text for the error", 2,
+         [](FakeHost& h) {
+             h.running.insert(h.program);
+             h.walkModules.clear();
+             h.walkError = 5;
+         },
+         Kind::CannotRead, "The modules of 'C:\\TOOLS\\EDIT.EXE' cannot be read: System error 5", "Info", 16,
+         false, true},
+        {"it ran, but is gone when the walk looks", 2,
+         [](FakeHost& h) {
+             h.running.insert(h.program);
+             h.walkModules.clear();
+             h.walkFound = false;
+             h.walkError = 5;  // not the error of a process that is not there
+             h.messages[1168] = "Element not found.";
+         },
+         Kind::CannotRead, "The modules of 'C:\\TOOLS\\EDIT.EXE' cannot be read: Element not found.", "Info",
+         16, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost h;
+        h.language = c.language;
+        h.caption = CheckCommand::StartCaption(c.language);
+        h.grid.SetCell(0, 1, "previous");
+        c.arrange(h);
+        h.Press();
+        ASSERT_EQ(h.boxes.size(), 1u);
+        EXPECT_EQ(h.boxes[0].text, c.text);
+        EXPECT_EQ(h.boxes[0].caption, c.caption);
+        EXPECT_EQ(h.boxes[0].flags, c.flags);
+        EXPECT_EQ(Count(h.log, "start").size(), c.started ? 1u : 0u);
+        EXPECT_EQ(Count(h.log, "walk").size(), c.walked ? 1u : 0u);
+        EXPECT_TRUE(Count(h.log, "fill").empty());
+        EXPECT_EQ(h.grid.Cell(0, 1), "previous");
+        EXPECT_TRUE(h.Idle());
+        EXPECT_FALSE(h.hourglass);
+        EXPECT_EQ(h.unreleased, 0);
+        EXPECT_FALSE(h.command.InProgress());
+        const CheckOutcome& outcome = h.command.LastOutcome();
+        EXPECT_EQ(outcome.kind, c.outcome);
+        EXPECT_EQ(outcome.name, h.program);
+        // The outcome carries what a console edition needs to say the same words.
+        const OutcomeBox box = BoxFor(outcome, c.language);
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.flags, c.flags);
+        // A file that is no program is refused like a missing one: nothing else changes.
+        EXPECT_EQ(h.printAndCopy, c.outcome != Kind::NotExecutable);
+        if (c.outcome == Kind::NotExecutable) {
+            EXPECT_TRUE(Count(h.log, "running?").empty());
+        }
+    }
+}
+
+TEST_F(CheckCommandTest, OutcomeRecordsTheCodesOfTheCause) {
+    host.ends = {{true, 0xC0000135u, ""}};
+    host.Press();
+    EXPECT_EQ(host.command.LastOutcome().errorCode, 0xC0000135u);
+    EXPECT_TRUE(host.command.LastOutcome().ntStatus);
+    EXPECT_EQ(host.messageQueries, (std::vector<std::pair<uint32_t, bool>>{{0xC0000135u, true}}));
+
+    FakeHost h;
+    h.ends = {{true, 7, "C:\\APP\\REAL.EXE"}};
+    h.Press();
+    EXPECT_EQ(h.command.LastOutcome().kind, CheckOutcome::Kind::Ended);
+    EXPECT_EQ(h.command.LastOutcome().exitCode, 7u);
+    EXPECT_EQ(h.command.LastOutcome().childPath, "C:\\APP\\REAL.EXE");
+
+    FakeHost done;
+    EXPECT_EQ(done.command.LastOutcome().kind, CheckOutcome::Kind::None);
+    done.Press();
+    EXPECT_EQ(done.command.LastOutcome().kind, CheckOutcome::Kind::Done);
+    EXPECT_FALSE(BoxFor(done.command.LastOutcome(), 1).shown);
+    done.files.clear();
+    done.Press();
+    EXPECT_EQ(done.command.LastOutcome().kind, CheckOutcome::Kind::MissingProgram);
+}
+
+TEST_F(CheckCommandTest, TheWaitKnowsTheKindOfProgram) {
+    for (FileKind kind : {FileKind::Windows, FileKind::Console, FileKind::Unknown, FileKind::Other}) {
+        FakeHost h;
+        h.fileKind = kind;
+        h.Press();
+        EXPECT_EQ(h.waitKinds, std::vector<FileKind>{kind});
+        EXPECT_EQ(h.command.LastOutcome().kind, CheckOutcome::Kind::Done);
+        EXPECT_EQ(h.unreleased, 0);
+    }
+}
+
+// The started program is given back also when the walk raises an error.
+TEST_F(CheckCommandTest, StartedProgramIsReleasedWhenTheWalkFails) {
+    struct ThrowingHost : FakeHost {
+        WalkReport WalkModules(const std::string&, ModuleList&) override {
+            throw PlatformError("Invalid argument to date encode");
+        }
+    } h;
+    EXPECT_THROW(h.Press(), PlatformError);
+    EXPECT_EQ(h.unreleased, 0);
+    EXPECT_EQ(Count(h.log, "start").size(), 1u);
+}
+
+TEST(IsLoaderFailure, OnlyTheLoadersStatuses) {
+    for (uint32_t code : {0xC0000135u, 0xC0000139u, 0xC000007Bu, 0xC0000142u}) {
+        EXPECT_TRUE(IsLoaderFailure(code)) << std::hex << code;
+    }
+    for (uint32_t code : {0u, 1u, 0xC0000005u, 0xFFFFFFFFu, 0x40000015u, 0xC000013Au}) {
+        EXPECT_FALSE(IsLoaderFailure(code)) << std::hex << code;
+    }
 }
 
 TEST(DirectoryOf, CharactersBeforeTheLastBackslash) {

@@ -154,13 +154,14 @@ TEST(CheckSystemDirectory, ChangesTheCurrentDirectoryOrRaisesThePlatformsMessage
 class StartedProbe {
   public:
     explicit StartedProbe(const char* name) : path_(FixturePath(name)) {
-        id_ = CheckSystem::StartProgram(0, path_, SW_SHOWMINIMIZED);
+        id_ = CheckSystem::StartProgram(0, path_, SW_SHOWMINIMIZED).id;
         if (id_ != 0) {
             processId_ = GetProcessId(reinterpret_cast<HANDLE>(id_));
             process_ = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId_);
         }
     }
     ~StartedProbe() {
+        CheckSystem::ReleaseStarted(id_);
         if (process_ != nullptr) {
             TerminateProcess(process_, 0);
             WaitForSingleObject(process_, INFINITE);
@@ -199,8 +200,12 @@ TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
         CheckSystem::ReadyTimes times;
         times.limitMs = 30000;
         times.steadyMs = 1000;
+        times.consoleSteadyMs = 2000;
+        const FileKind kind = CheckSystem::ReadFileKind(probe.path());
+        EXPECT_EQ(kind,
+                  std::string(probeName) == "readyprobe_window.exe" ? FileKind::Windows : FileKind::Console);
         CheckSystem::WaitUntilReady(
-            probe.id(), [&] { ++rounds; }, times);
+            probe.id(), kind, [&] { ++rounds; }, times);
         EXPECT_GT(rounds, 0);
         const std::vector<std::string> modules = ModuleNames(probe.processId());
         EXPECT_NE(std::find(modules.begin(), modules.end(), "wininet.dll"), modules.end());
@@ -210,10 +215,134 @@ TEST_F(WaitUntilReadyTest, ReturnsWhenTheProgramHasLoadedItsLibraries) {
         // What the check does next with it.
         EXPECT_TRUE(CheckSystem::FindRunningProcess(probe.path()));
         ModuleList list;
-        const WalkResult walk = CheckSystem::WalkModules(probe.path(), list);
-        EXPECT_FALSE(walk.is16Bit);
+        const WalkReport walk = CheckSystem::WalkModules(probe.path(), list);
+        EXPECT_FALSE(walk.walk.is16Bit);
         EXPECT_GE(list.Count(), 7u);
     }
+}
+
+// The kernel handles of this process, counted through its handle list: every value that can be
+// duplicated is one (GetProcessHandleCount answers 0 under Wine).
+int OwnHandleCount() {
+    int count = 0;
+    const HANDLE self = GetCurrentProcess();
+    for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        HANDLE copy = nullptr;
+        if (DuplicateHandle(self, reinterpret_cast<HANDLE>(value), self, &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS)) {
+            CloseHandle(copy);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// What a check does with a program it starts, from the start to the walk, a hundred times: the
+// handle count stays where it was (a WaitForInputIdle per poll cost one handle each under Wine).
+TEST_F(WaitUntilReadyTest, HundredStartsLeaveTheHandleCountFlat) {
+    const std::string path = FixturePath("readyprobe_window.exe");
+    const auto check = [&] {
+        const StartResult start = CheckSystem::StartProgram(0, path, SW_SHOWMINIMIZED);
+        ASSERT_NE(start.id, 0u) << start.error;
+        int rounds = 0;
+        CheckSystem::WaitUntilReady(start.id, CheckSystem::ReadFileKind(path), [&] { ++rounds; });
+        EXPECT_GT(rounds, 0);
+        EXPECT_FALSE(CheckSystem::StartedProgramEnd(start.id).ended);
+        ModuleList list;
+        CheckSystem::WalkModules(path, list);
+        EXPECT_GE(list.Count(), 7u);
+        const HANDLE process = reinterpret_cast<HANDLE>(start.id);
+        TerminateProcess(process, 0);
+        EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+        CheckSystem::ReleaseStarted(start.id);
+    };
+    // The first rounds may set up what the system keeps for good (a window station, a pipe).
+    for (int i = 0; i < 3; ++i) {
+        check();
+    }
+    const int before = OwnHandleCount();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i) {
+        check();
+    }
+    EXPECT_LE(OwnHandleCount(), before + 2) << "before: " << before;
+}
+
+// A program that has ended is seen as ended, with its exit code; the console host the system
+// started for it is no program it started.
+TEST_F(WaitUntilReadyTest, TellsHowAStartedProgramEnded) {
+    const std::string path = FixturePath("readyprobe_console.exe");
+    const StartResult start = CheckSystem::StartProgram(0, path, SW_SHOWMINIMIZED);
+    ASSERT_NE(start.id, 0u);
+    EXPECT_FALSE(CheckSystem::StartedProgramEnd(start.id).ended);
+    const HANDLE process = reinterpret_cast<HANDLE>(start.id);
+    TerminateProcess(process, 1234);
+    ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    // The wait returns at once for a program that has ended.
+    int rounds = 0;
+    CheckSystem::WaitUntilReady(start.id, FileKind::Console, [&] { ++rounds; });
+    EXPECT_EQ(rounds, 0);
+    const ProgramEnd end = CheckSystem::StartedProgramEnd(start.id);
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.exitCode, 1234u);
+    EXPECT_EQ(end.childPath, "");
+    CheckSystem::ReleaseStarted(start.id);
+}
+
+TEST(CheckSystemMessages, TheSystemsTextWithoutItsLineBreak) {
+    struct Case {
+        uint32_t code;
+        bool ntStatus;
+    };
+    // File not found; access denied; a DLL not found, as the loader reports it.
+    for (const Case& c : {Case{2, false}, Case{5, false}, Case{0xC0000135u, true}}) {
+        const std::string text = CheckSystem::SystemMessage(c.code, c.ntStatus);
+        EXPECT_FALSE(text.empty()) << std::hex << c.code;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.back(), ' ') << text;
+    }
+    EXPECT_EQ(CheckSystem::SystemMessage(0xC0000135u, true), CheckSystem::SystemMessage(126, false));
+    // Codes the system has no text for.
+    EXPECT_EQ(CheckSystem::SystemMessage(0xE0001234u, true), "");
+    EXPECT_EQ(CheckSystem::SystemMessage(0x2FFFFFFFu, false), "");
+}
+
+TEST(CheckSystemFileKind, ReadsTheHeaderOfRealFiles) {
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    struct Case {
+        std::string path;
+        FileKind kind;
+    };
+    const Case cases[] = {
+        {FixturePath("readyprobe_window.exe"), FileKind::Windows},
+        {FixturePath("readyprobe_console.exe"), FileKind::Console},
+        {self, FileKind::Console},
+        {std::string(system) + "\\kernel32.dll", FileKind::NotExecutable},
+        {std::string(system) + "\\notepad.exe", FileKind::Windows},
+        {FixturePath("no_such_probe.exe"), FileKind::Unknown},
+        {FixturePath("*.exe"), FileKind::Unknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckSystem::ReadFileKind(c.path), c.kind) << c.path;
+    }
+}
+
+// A window program that shows no window: the wait gives up at its bound, the program runs on.
+TEST_F(WaitUntilReadyTest, EndsAtItsBoundWithoutAWindow) {
+    StartedProbe probe("readyprobe_busy.exe");
+    ASSERT_NE(probe.id(), 0u);
+    CheckSystem::ReadyTimes times;
+    times.limitMs = 300;
+    int rounds = 0;
+    CheckSystem::WaitUntilReady(
+        probe.id(), FileKind::Windows, [&] { ++rounds; }, times);
+    EXPECT_GT(rounds, 0);
+    EXPECT_FALSE(CheckSystem::HasVisibleWindow(probe.processId()));
+    EXPECT_FALSE(CheckSystem::StartedProgramEnd(probe.id()).ended);
+    EXPECT_GT(CheckSystem::ModuleCount(probe.id()), 5);
 }
 
 TEST_F(WaitUntilReadyTest, StopsAtACancel) {
@@ -221,7 +350,7 @@ TEST_F(WaitUntilReadyTest, StopsAtACancel) {
     StartedProbe probe("readyprobe_busy.exe");
     ASSERT_NE(probe.id(), 0u);
     int rounds = 0;
-    CheckSystem::WaitUntilReady(probe.id(), [&] {
+    CheckSystem::WaitUntilReady(probe.id(), FileKind::Windows, [&] {
         ++rounds;
         CancelRequested = true;
     });
@@ -230,11 +359,15 @@ TEST_F(WaitUntilReadyTest, StopsAtACancel) {
 
 TEST_F(WaitUntilReadyTest, NothingToWaitFor) {
     int rounds = 0;
-    CheckSystem::WaitUntilReady(0, [&] { ++rounds; });
+    CheckSystem::WaitUntilReady(0, FileKind::Windows, [&] { ++rounds; });
     EXPECT_EQ(rounds, 0);
 
-    // The shell cannot start a missing program; it shows no box of its own either.
-    EXPECT_EQ(CheckSystem::StartProgram(0, FixturePath("no_such_probe.exe"), SW_SHOWMINIMIZED), 0u);
+    // The shell cannot start a missing program; it shows no box of its own either, and says why.
+    const StartResult missing =
+        CheckSystem::StartProgram(0, FixturePath("no_such_probe.exe"), SW_SHOWMINIMIZED);
+    EXPECT_EQ(missing.id, 0u);
+    EXPECT_NE(missing.error, 0u);
+    EXPECT_FALSE(CheckSystem::SystemMessage(missing.error, false).empty());
 }
 
 }  // namespace

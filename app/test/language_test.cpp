@@ -66,7 +66,7 @@ const std::map<int, std::string> kEnglishHeadings = {{0, "Name"},        {1, "Pr
 
 TEST(ApplyLanguage, GermanSetsOnlyTheWindowCaptionAndHeadings) {
     FakeTarget target;
-    ApplyLanguage(1, target);
+    ApplyLanguage(1, target, Edition::ThirtyTwoBit);
     EXPECT_EQ(target.windowCaption, "QMR - TALMOD - Programm V3.1");
     EXPECT_TRUE(target.captions.empty());
     EXPECT_EQ(target.headings, kGermanHeadings);
@@ -80,7 +80,7 @@ TEST(ApplyLanguage, EveryOtherValueSetsTheEnglishTexts) {
     for (int code : {2, 3, 0, -1}) {
         SCOPED_TRACE("LanguageCode " + std::to_string(code));
         FakeTarget target;
-        ApplyLanguage(code, target);
+        ApplyLanguage(code, target, Edition::ThirtyTwoBit);
         EXPECT_EQ(target.windowCaption, "QMR - TALMOD - Program V3.1");
         EXPECT_EQ(target.headings, kEnglishHeadings);
         for (const ItemTexts& texts : kItems) {
@@ -94,6 +94,42 @@ TEST(ApplyLanguage, EveryOtherValueSetsTheEnglishTexts) {
         }
         EXPECT_EQ(target.captions.size(), 11u);
     }
+}
+
+// talmod64.exe names its edition in the window caption and the application title; the other
+// texts are the same in both.
+TEST(ApplyLanguage, EachEditionNamesItselfInItsCaptions) {
+    struct Case {
+        Edition edition;
+        int language;
+        const char* caption;
+        const char* title;
+    };
+    const Case cases[] = {
+        {Edition::ThirtyTwoBit, 1, "QMR - TALMOD - Programm V3.1", "QMR - TALMOD V3.0"},
+        {Edition::ThirtyTwoBit, 2, "QMR - TALMOD - Program V3.1", "QMR - TALMOD V3.0"},
+        {Edition::SixtyFourBit, 1, "QMR - TALMOD64 - Programm V3.1", "QMR - TALMOD64 V3.0"},
+        {Edition::SixtyFourBit, 2, "QMR - TALMOD64 - Program V3.1", "QMR - TALMOD64 V3.0"},
+        {Edition::SixtyFourBit, 7, "QMR - TALMOD64 - Program V3.1", "QMR - TALMOD64 V3.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        FakeTarget target;
+        ApplyLanguage(c.language, target, c.edition);
+        EXPECT_EQ(target.windowCaption, c.caption);
+        EXPECT_STREQ(WindowCaption(c.language, c.edition), c.caption);
+        EXPECT_STREQ(ApplicationTitle(c.edition), c.title);
+        FakeTarget other;
+        ApplyLanguage(c.language, other,
+                      c.edition == Edition::SixtyFourBit ? Edition::ThirtyTwoBit : Edition::SixtyFourBit);
+        EXPECT_EQ(target.captions, other.captions);
+        EXPECT_EQ(target.headings, other.headings);
+    }
+#if defined(_WIN64)
+    EXPECT_EQ(kBuildEdition, Edition::SixtyFourBit);
+#else
+    EXPECT_EQ(kBuildEdition, Edition::ThirtyTwoBit);
+#endif
 }
 
 TEST(ApplyLanguage, DesignerCaptionsAreTheGermanOnes) {

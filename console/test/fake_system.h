@@ -107,6 +107,9 @@ class FakeSystem : public ConsoleSystem {
     bool errIsConsole = false;
     double now = 100;
     std::vector<std::string> startedPrograms;
+    std::map<std::string, FileKind> kinds;  // absent: Windows
+    uint32_t startError = 0;                // the shell's error for every start
+    int released = 0;
     std::string currentDirectory;
     // What starting a program does (usually: the process appears).
     std::function<void(const std::string& path)> onStart;
@@ -126,21 +129,44 @@ class FakeSystem : public ConsoleSystem {
         return path.size() > 1 && path[1] == ':' ? path : "C:\\work\\" + path;
     }
     bool FileExists(const std::string& path) override { return existing.count(path) != 0; }
+    FileKind ReadFileKind(const std::string& path) override {
+        auto it = kinds.find(path);
+        return it == kinds.end() ? FileKind::Windows : it->second;
+    }
     void ChangeDirectory(const std::string& dir) override { currentDirectory = dir; }
-    uintptr_t StartProgram(const std::string& path, int) override {
+    StartResult StartProgram(const std::string& path, int) override {
         startedPrograms.push_back(path);
+        if (startError != 0) {
+            return StartResult{0, startError};
+        }
         if (onStart) {
             onStart(path);
         }
-        return 1;
+        return StartResult{1, 0};
     }
     uint32_t ProcessIdOf(uintptr_t) override { return 0; }
-    void WaitUntilReady(uintptr_t, double, const std::function<void()>& tick) override {
+    void WaitUntilReady(uintptr_t, FileKind, double, const std::function<void()>& tick) override {
         for (int i = 0; i < 3; ++i) {
             SleepUntil(now + 0.3);
             tick();
         }
     }
+    // A started program has ended when no process of its path runs.
+    ProgramEnd StartedProgramEnd(uintptr_t) override {
+        ProgramEnd end;
+        uint32_t id = 0;
+        end.ended = startedPrograms.empty() || !FindRunningProcessId(platform, startedPrograms.back(), id);
+        end.exitCode = end.ended ? 7 : 0;
+        return end;
+    }
+    void ReleaseStarted(uintptr_t) override { ++released; }
+    WalkReport WalkModules(const std::string& path, ModuleList& list) override {
+        WalkReport report;
+        report.walk = talmod::WalkModules(platform, path, list);
+        return report;
+    }
+    std::string SystemMessage(uint32_t code, bool) override { return "system message " + std::to_string(code); }
+
     bool ReadFileContent(const std::string& path, std::string& content, std::string& error) override {
         auto it = textFiles.find(path);
         if (it == textFiles.end()) {

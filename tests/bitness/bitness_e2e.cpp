@@ -163,7 +163,15 @@ TEST_P(EditionTexts, AreTheSameInBothEditions) {
     ASSERT_TRUE(texts32.count("about")) << "no about dialog from talmod.exe";
     ASSERT_TRUE(texts64.count("about")) << "no about dialog from talmod64.exe";
     EXPECT_EQ(texts32.at("control " + std::to_string(ids::kStartButton)), StartCaption(GetParam()));
-    EXPECT_EQ(texts64, texts32);
+    // Only the window caption names the edition.
+    const bool german = GetParam() == 1;
+    auto rest32 = texts32;
+    auto rest64 = texts64;
+    EXPECT_EQ(rest32["window"], german ? "QMR - TALMOD - Programm V3.1" : "QMR - TALMOD - Program V3.1");
+    EXPECT_EQ(rest64["window"], german ? "QMR - TALMOD64 - Programm V3.1" : "QMR - TALMOD64 - Program V3.1");
+    rest32.erase("window");
+    rest64.erase("window");
+    EXPECT_EQ(rest64, rest32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditionTexts, ::testing::Values(1, 2), [](const auto& info) {
@@ -483,7 +491,7 @@ struct GoneCase {
 
 class ProgramGone : public ::testing::TestWithParam<GoneCase> {};
 
-TEST_P(ProgramGone, GetsTheSixteenBitBoxFromEitherEdition) {
+TEST_P(ProgramGone, GetsTheEndedBoxFromEitherEdition) {
     const std::string program = DosPath(GetParam().program);
     WriteLanguage(2);
     Talmod app(Edition(GetParam().talmod()));
@@ -492,7 +500,7 @@ TEST_P(ProgramGone, GetsTheSixteenBitBoxFromEitherEdition) {
     const auto end = app.Check(program);
     ASSERT_TRUE(end.box) << "no box came up";
     EXPECT_EQ(end.box->caption, "Info");
-    EXPECT_EQ(end.box->text, "This is a 16bit application please use TALMOD16.EXE to analyze the program!");
+    EXPECT_EQ(end.box->text, "The program '" + program + "' ended before its modules could be read (exit code 0).");
     ASSERT_TRUE(app.Answer(*end.box));
     const auto after = app.WaitCheckEnd();
     ASSERT_FALSE(after.box) << after.box->caption;

@@ -312,7 +312,9 @@ class Suite:
             (["--lang", "en", missing], 3, "Program '%s' does not exist!" % missing),
             (["--lang", "en", "--no-start", quit_sample], 3, "Program '%s' is not running!" % quit_sample),
             (["--lang", "en", quit_sample], 3,
-             "This is a 16bit application please use TALMOD16.EXE to analyze the program!"),
+             "The program '%s' ended before its modules could be read (exit code 0)." % quit_sample),
+            (["--lang", "de", dos(self.args.sample_dll)], 3,
+             "'%s' ist kein ausf\xfchrbares Programm." % dos(self.args.sample_dll)),
             (["--lang", "de", "--pid", "4000000000"], 3, "Es l\xe4uft kein Prozess mit der Nummer 4000000000!"),
         ]
         if self.args.bits == 32:

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Names,
                                            BadName{"Wildcard", Sample("no_such_*.exe")}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Check, ProgramGoneBeforeTheSnapshotGetsThe16BitBox) {
+TEST(Check, ProgramGoneBeforeTheSnapshotGetsTheEndedBox) {
     const std::string program = Sample("quit_sample.exe");
     Talmod app;
     app.KillOnExit(program);
@@ -56,8 +56,8 @@ TEST(Check, ProgramGoneBeforeTheSnapshotGetsThe16BitBox) {
     const auto end = app.Check(program);
     ASSERT_TRUE(end.box) << "no box came up";
     EXPECT_EQ(end.box->caption, "Info");
-    EXPECT_EQ(end.box->text,
-              "Dies ist ein 16Bit Applikation, bitte analisieren Sie das Programm mit TALMOD16.EXE!");
+    EXPECT_EQ(end.box->text, "Das Programm '" + program +
+                                 "' wurde beendet, bevor seine Module gelesen werden konnten (Exitcode 0).");
     ASSERT_TRUE(app.Answer(*end.box));
     const auto after = app.WaitCheckEnd();
     ASSERT_FALSE(after.box) << after.box->caption;

@@ -12,6 +12,7 @@
 
 #include "app/ids.h"
 #include "tests/driver/driver.h"
+#include "tests/driver/edition.h"
 
 namespace talmod::e2e {
 namespace {
@@ -240,7 +241,7 @@ TEST(PrintE2E, NoDefaultPrinterShowsTheErrorAndTheProgramGoesOn) {
     const auto box = app.WaitBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, "There is no default printer currently selected.");
-    EXPECT_EQ(box->caption, "QMR - TALMOD V3.0");
+    EXPECT_EQ(box->caption, kApplicationTitle);
     ASSERT_TRUE(app.Answer(*box));
 
     // The program goes on: the about dialog opens and closes, and printing again ends in the
@@ -282,7 +283,7 @@ TEST(PrintE2E, PrinterGoneWhileRunningFailsThePrintAndTheNextOneWorks) {
                                     "Printer selected is not valid."};
     EXPECT_NE(std::find(std::begin(messages), std::end(messages), box->text), std::end(messages))
         << box->text;
-    EXPECT_EQ(box->caption, "QMR - TALMOD V3.0");
+    EXPECT_EQ(box->caption, kApplicationTitle);
     ASSERT_TRUE(app.Answer(*box));
 
     ASSERT_EQ(RunUnix("talmod_add_pdf_queue").rc, 0);

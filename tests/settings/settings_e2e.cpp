@@ -20,6 +20,7 @@
 
 #include "app/ids.h"
 #include "tests/driver/driver.h"
+#include "tests/driver/edition.h"
 
 namespace talmod::e2e {
 namespace {
@@ -108,7 +109,7 @@ struct Texts {
 };
 
 const Texts kGerman = {
-    "QMR - TALMOD - Programm V3.1",
+    kWindowCaptionGerman,
     "&Programm:",
     "D&urchsuchen",
     "&Version's Check",
@@ -119,7 +120,7 @@ const Texts kGerman = {
     "Programm '",
     "' existiert nicht!"};
 const Texts kEnglish = {
-    "QMR - TALMOD - Program V3.1",
+    kWindowCaptionEnglish,
     "&Program:",
     "&Search",
     "Check &Version",
@@ -131,7 +132,6 @@ const Texts kEnglish = {
     "' does not exist!"};
 
 const char kDesignerCaption[] = "QMR - TALMOD - Programm V1.2";
-const char kApplicationTitle[] = "QMR - TALMOD V3.0";
 
 // The captions of the window and its controls (the menu is checked through its access keys).
 void ExpectCaptions(const Talmod& app, const char* windowCaption, const Texts& texts) {
