@@ -148,6 +148,19 @@ class StartedScope {
     uintptr_t id_ = 0;
 };
 
+// Puts a text back as it was when the scope began.
+class RestoreOnReturn {
+  public:
+    explicit RestoreOnReturn(std::string& text) : text_(text), saved_(text) {}
+    ~RestoreOnReturn() { text_ = saved_; }
+    RestoreOnReturn(const RestoreOnReturn&) = delete;
+    RestoreOnReturn& operator=(const RestoreOnReturn&) = delete;
+
+  private:
+    std::string& text_;
+    std::string saved_;
+};
+
 // Counts an activation for InProgress() until it returns, by any path.
 class ActivationScope {
   public:
@@ -288,6 +301,8 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
     host_.SetStartButtonCaption(cancelCaption);
     host_.EnableFileMenu(false);
     CancelRequested = false;
+    const RestoreOnReturn keepName(resolvedName_);
+    const RestoreOnReturn keepPath(resolvedPath_);
 
     // The name is read afresh at every step: an edit that arrives during the message rounds
     // changes the program the walk looks at.
@@ -312,12 +327,17 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
         return;
     }
 
+    // A relative name means the folder that is current now; the check makes the program's own
+    // folder current before it starts and walks it.
+    resolvedName_ = name;
+    resolvedPath_ = host_.FullPathOf(name);
+
     host_.EnableSearchButton(false);
     host_.SetHourglass(true);
     if (kind == FileKind::SixteenBit) {
         Report(Outcome(CheckOutcome::Kind::SixteenBit, name), language);
     } else {
-        const bool alreadyRunning = host_.FindRunningProcess(host_.ProgramName());
+        const bool alreadyRunning = host_.FindRunningProcess(SystemName());
         if (CancelRequested) {
             Report(Outcome(CheckOutcome::Kind::Cancelled, name), language);
         } else {
@@ -334,14 +354,14 @@ void CheckCommand::StartButtonClick(ModuleList& list) {
 }
 
 void CheckCommand::RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind, int language) {
-    const std::string dir = DirectoryOf(host_.ProgramName());
+    const std::string dir = DirectoryOf(SystemName());
     if (!dir.empty()) {
         host_.SetCurrentDirectory(dir);
     }
     StartedScope started(host_);
     if (!alreadyRunning) {
         const StartResult start =
-            host_.StartProgram(host_.ProgramName(), host_.ExtendedSearch() ? kShowNormal : kShowMinimized);
+            host_.StartProgram(SystemName(), host_.ExtendedSearch() ? kShowNormal : kShowMinimized);
         if (start.id == 0 && start.error != 0) {
             Report(ErrorOutcome(CheckOutcome::Kind::CannotStart, host_.ProgramName(), start.error, false),
                    language);
@@ -377,7 +397,7 @@ void CheckCommand::RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind
 
     WalkReport walk;
     if (!CancelRequested) {
-        walk = host_.WalkModules(host_.ProgramName(), list);
+        walk = host_.WalkModules(SystemName(), list);
     }
     const std::string walked = host_.ProgramName();
     if (CancelRequested) {
@@ -411,6 +431,12 @@ std::string OtherBitnessText(int languageCode, const std::string& edition) {
     return German(languageCode)
                ? "Dies ist eine 64Bit Applikation, bitte analysieren Sie das Programm mit " + edition + "!"
                : "This is a 64bit application please use " + edition + " to analyze the program!";
+}
+
+std::string CheckCommand::SystemName() {
+    // Text1 is read afresh at every step: a name edited meanwhile is taken as it stands.
+    const std::string name = host_.ProgramName();
+    return name == resolvedName_ ? resolvedPath_ : name;
 }
 
 std::string DirectoryOf(const std::string& path) {

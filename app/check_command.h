@@ -106,6 +106,9 @@ public:
     virtual bool FileExists(const std::string& path) = 0;
     // The kind of program the file's header names; nothing is started.
     virtual FileKind ReadFileKind(const std::string& path) = 0;
+    // The file that path names from the current directory, as a full path, so that the check's
+    // later steps still find it once the program's own folder has been made current.
+    virtual std::string FullPathOf(const std::string& path) { return path; }
     virtual bool FindRunningProcess(const std::string& path) = 0;
     // Raises PlatformError when the directory cannot be made current.
     virtual void SetCurrentDirectory(const std::string& dir) = 0;
@@ -141,6 +144,10 @@ public:
     static std::string StartCaption(int languageCode);
 
 private:
+    // The program as the system is asked about it: Text1's text, or the full path it named at the
+    // start of the check while the text is unchanged.
+    std::string SystemName();
+
     // From the current directory to the grid or the box, for a program that is not 16-bit.
     void RunCheck(ModuleList& list, bool alreadyRunning, FileKind kind, int languageCode);
     // Records the outcome and shows its box, where it has one.
@@ -152,6 +159,10 @@ private:
     CheckHost& host_;
     int activations_ = 0;
     CheckOutcome outcome_;
+    // Of the activation that runs now; a check started inside another one's message rounds
+    // gives the outer one its own back when it returns.
+    std::string resolvedName_;
+    std::string resolvedPath_;
 };
 
 // The answer for a program of the other bitness, naming the edition that can read it.

@@ -95,6 +95,7 @@ class TForm1 : public ui::Form, public CheckHost {
     void ProcessMessages() override;
     bool FileExists(const std::string& path) override;
     FileKind ReadFileKind(const std::string& path) override;
+    std::string FullPathOf(const std::string& path) override;
     bool FindRunningProcess(const std::string& path) override;
     void SetCurrentDirectory(const std::string& dir) override;
     StartResult StartProgram(const std::string& path, int showMode) override;

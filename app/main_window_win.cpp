@@ -440,6 +440,22 @@ bool TForm1::FileExists(const std::string& path) {
     return CheckSystem::FileExists(path);
 }
 
+std::string TForm1::FullPathOf(const std::string& path) {
+    std::vector<char> buffer(MAX_PATH);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length =
+            GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) {
+            return path;  // the later steps report what is wrong with it
+        }
+        if (length < buffer.size()) {
+            return std::string(buffer.data(), length);
+        }
+        buffer.resize(length);
+    }
+    return path;
+}
+
 FileKind TForm1::ReadFileKind(const std::string& path) {
     return CheckSystem::ReadFileKind(path);
 }

@@ -123,6 +123,10 @@ class FakeHost : public CheckHost {
         log.push_back("kind " + path);
         return fileKind;
     }
+    std::string FullPathOf(const std::string& path) override {
+        const auto known = fullPaths.find(path);
+        return known == fullPaths.end() ? path : known->second;
+    }
     bool FindRunningProcess(const std::string& path) override {
         log.push_back("running? " + path);
         return running.count(path) != 0;
@@ -198,6 +202,7 @@ class FakeHost : public CheckHost {
     int answer = kIdOk;
     std::set<std::string> files;
     std::set<std::string> running;
+    std::map<std::string, std::string> fullPaths;  // what the current directory makes of a name
     std::string badDirectory;
     uintptr_t startId = 7;
     uint32_t startError = 0;  // the shell fails with it
@@ -918,6 +923,49 @@ TEST(DirectoryOf, CharactersBeforeTheLastBackslash) {
     };
     for (const auto& [path, dir] : cases) {
         EXPECT_EQ(DirectoryOf(path), dir) << path;
+    }
+}
+
+
+// A relative name is taken from the folder that is current when the check begins, though the
+// check makes the program's own folder current before it starts and walks it; the boxes keep
+// the name as typed. A name edited during the rounds is taken as it stands.
+TEST_F(CheckCommandTest, RelativeNameIsResolvedBeforeTheFolderChanges) {
+    struct Case {
+        const char* label;
+        bool editDuringRounds;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"unchanged", false,
+         {"running? C:\\WORK\\sub\\EDIT.EXE", "chdir C:\\WORK\\sub", "start C:\\WORK\\sub\\EDIT.EXE 2",
+          "walk C:\\WORK\\sub\\EDIT.EXE"}},
+        {"edited", true,
+         {"running? C:\\WORK\\sub\\EDIT.EXE", "chdir C:\\WORK\\sub", "start C:\\WORK\\sub\\EDIT.EXE 2",
+          "walk other\\X.EXE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeHost fresh;
+        fresh.program = "sub\\EDIT.EXE";
+        fresh.files.insert(fresh.program);
+        fresh.fullPaths[fresh.program] = "C:\\WORK\\sub\\EDIT.EXE";
+        fresh.walkModules = {"EDIT.EXE"};
+        if (c.editDuringRounds) {
+            fresh.DuringRounds({[&] { fresh.program = "other\\X.EXE"; }});
+        }
+        fresh.Press();
+        std::vector<std::string> asked;
+        for (const auto& entry : fresh.log) {
+            for (const char* prefix : {"running?", "chdir", "start", "walk"}) {
+                if (entry.rfind(prefix, 0) == 0) {
+                    asked.push_back(entry);
+                }
+            }
+        }
+        EXPECT_EQ(asked, c.expected);
+        EXPECT_TRUE(fresh.Idle());
+        EXPECT_EQ(fresh.command.LastOutcome().name, c.editDuringRounds ? "other\\X.EXE" : "sub\\EDIT.EXE");
     }
 }
 
