@@ -201,7 +201,10 @@ class Executables(unittest.TestCase):
         for name in editions():
             with self.subTest(edition=name):
                 data = entry(name)
-                self.assertLess(len(data), 600 * 1000)
+                # The window editions stay under 600 KB; the console editions carry their
+                # formats, comparison and hash on top of the same pipeline.
+                limit = 1000 * 1000 if name.startswith("TALMODC") else 600 * 1000
+                self.assertLess(len(data), limit)
                 dump = objdump(name)
                 self.assertNotRegex(dump, r"\s\.debug_\w+\s", "debug sections left in the executable")
                 debug = debug_dir / f"{name}.debug"
