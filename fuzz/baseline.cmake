@@ -6,7 +6,8 @@ if(TALMOD_FUZZ)
         ${CMAKE_SOURCE_DIR}/console/compare.cpp ${CMAKE_SOURCE_DIR}/console/json.cpp
         ${CMAKE_SOURCE_DIR}/console/text_codec.cpp ${CMAKE_SOURCE_DIR}/console/options.cpp
         ${CMAKE_SOURCE_DIR}/console/module_table.cpp ${CMAKE_SOURCE_DIR}/console/sha256.cpp
-        ${CMAKE_SOURCE_DIR}/ui/grid_model.cpp ${CMAKE_SOURCE_DIR}/app/language.cpp
+        ${CMAKE_SOURCE_DIR}/ui/grid_model.cpp ${CMAKE_SOURCE_DIR}/ui/grid_geometry.cpp
+        ${CMAKE_SOURCE_DIR}/app/language.cpp
         ${CMAKE_SOURCE_DIR}/output/clipboard_text.cpp ${CMAKE_SOURCE_DIR}/inspect/module_list.cpp
         ${CMAKE_SOURCE_DIR}/inspect/locale_format.cpp ${CMAKE_SOURCE_DIR}/base/errors.cpp)
     target_include_directories(baseline_fuzzer PRIVATE ${CMAKE_SOURCE_DIR})
