@@ -406,7 +406,18 @@ bool StartProgram(const std::string& path, PROCESS_INFORMATION& pi) {
     }
     std::string cmd = "\"" + path + "\"";
     pi = PROCESS_INFORMATION{};
-    if (!CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, redirect, 0, nullptr, nullptr, &si, &pi))
+    // Under load Wine now and then fails a start with ERROR_INTERNAL_ERROR before the new
+    // process runs any code of its own; a second start of the same program then succeeds.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, redirect, 0, nullptr, nullptr, &si,
+                                 &pi) != FALSE;
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+        if (!started)
+            Sleep(200);
+    }
+    if (!started)
         return false;
     CloseHandle(pi.hThread);
     pi.hThread = nullptr;
