@@ -382,21 +382,25 @@ SnapshotResult Wow64Modules(uint32_t processId, std::vector<ModuleInfo>& out) {
 }
 #endif
 
-CivilDateTime LocalDateTime(const FILETIME& utc) {
-    FILETIME local;
-    SYSTEMTIME parts;
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) {
-        throw ConversionError("Invalid argument to date encode");
-    }
+// A file search reports times with two-second precision.
+CivilDateTime FileDateTime(const SYSTEMTIME& parts) {
     CivilDateTime t;
     t.year = parts.wYear;
     t.month = parts.wMonth;
     t.day = parts.wDay;
     t.hour = parts.wHour;
     t.minute = parts.wMinute;
-    // A file search reports times with two-second precision.
     t.second = parts.wSecond & ~1;
     return t;
+}
+
+CivilDateTime LocalDateTime(const FILETIME& utc) {
+    FILETIME local;
+    SYSTEMTIME parts;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) {
+        throw ConversionError("Invalid argument to date encode");
+    }
+    return FileDateTime(parts);
 }
 
 CivilDateTime UtcDateTime(const FILETIME& utc) {
@@ -404,14 +408,7 @@ CivilDateTime UtcDateTime(const FILETIME& utc) {
     if (!FileTimeToSystemTime(&utc, &parts)) {
         throw ConversionError("Invalid argument to date encode");
     }
-    CivilDateTime t;
-    t.year = parts.wYear;
-    t.month = parts.wMonth;
-    t.day = parts.wDay;
-    t.hour = parts.wHour;
-    t.minute = parts.wMinute;
-    t.second = parts.wSecond & ~1;
-    return t;
+    return FileDateTime(parts);
 }
 
 class Win32InspectPlatform : public InspectPlatform {
