@@ -67,6 +67,8 @@ class TForm1 : public ui::Form, public CheckHost {
     void SetWindowWidth(int width);
     void SetWindowTop(int top);
     void SetWindowLeft(int left);
+    // All four at once: one move of the window.
+    void SetWindowBounds(int left, int top, int width, int height) { MoveWindowTo(left, top, width, height); }
     bool IsMinimizedOrMaximized() const;
     // Back to the normal state, so that the geometry above is that of the normal window.
     void RestoreNormalState();

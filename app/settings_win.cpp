@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "app/settings.h"
@@ -86,7 +87,11 @@ void IniFileStore::Write(const std::string& section, const std::string& key, con
 
 namespace {
 
-// The main window as the settings see it.
+// The main window as the settings see it. The four values of its geometry are read one by one
+// while the window is still hidden; they are kept here and applied by ApplyGeometry in one move
+// of the window instead of four (each move of a top-level window costs a round to the display),
+// with the same result: each value set replaces one of the four and keeps the other three, and
+// the window has its new geometry before anything else is set.
 class FormSettings final : public SettingsTarget {
   public:
     explicit FormSettings(TForm1& form) : form_(form) {}
@@ -98,22 +103,48 @@ class FormSettings final : public SettingsTarget {
     bool ExtendedSearch() override { return form_.WaitForAnswer->Checked(); }
     void SetExtendedSearch(bool checked) override { form_.SetExtendedSearch(checked); }
 
-    int WindowHeight() override { return form_.WindowHeight(); }
-    int WindowWidth() override { return form_.WindowWidth(); }
-    int WindowTop() override { return form_.WindowTop(); }
-    int WindowLeft() override { return form_.WindowLeft(); }
-    void SetWindowHeight(int height) override { form_.SetWindowHeight(height); }
-    void SetWindowWidth(int width) override { form_.SetWindowWidth(width); }
-    void SetWindowTop(int top) override { form_.SetWindowTop(top); }
-    void SetWindowLeft(int left) override { form_.SetWindowLeft(left); }
+    int WindowHeight() override { return pending_ ? pending_->height : form_.WindowHeight(); }
+    int WindowWidth() override { return pending_ ? pending_->width : form_.WindowWidth(); }
+    int WindowTop() override { return pending_ ? pending_->top : form_.WindowTop(); }
+    int WindowLeft() override { return pending_ ? pending_->left : form_.WindowLeft(); }
+    void SetWindowHeight(int height) override { Pending().height = height; }
+    void SetWindowWidth(int width) override { Pending().width = width; }
+    void SetWindowTop(int top) override { Pending().top = top; }
+    void SetWindowLeft(int left) override { Pending().left = left; }
     bool IsMinimizedOrMaximized() override { return form_.IsMinimizedOrMaximized(); }
     void RestoreNormalState() override { form_.RestoreNormalState(); }
 
     int ColumnWidth(int column) override { return form_.ColumnWidth(column); }
-    void SetColumnWidth(int column, int width) override { form_.SetColumnWidth(column, width); }
+    void SetColumnWidth(int column, int width) override {
+        // The grid gets its widths in the window's new size, as when each value was applied at once.
+        ApplyGeometry();
+        form_.SetColumnWidth(column, width);
+    }
+
+    void ApplyGeometry() {
+        if (pending_) {
+            const Geometry g = *pending_;
+            pending_.reset();
+            form_.SetWindowBounds(g.left, g.top, g.width, g.height);
+        }
+    }
 
   private:
+    struct Geometry {
+        int left;
+        int top;
+        int width;
+        int height;
+    };
+    Geometry& Pending() {
+        if (!pending_) {
+            pending_ = Geometry{form_.WindowLeft(), form_.WindowTop(), form_.WindowWidth(), form_.WindowHeight()};
+        }
+        return *pending_;
+    }
+
     TForm1& form_;
+    std::optional<Geometry> pending_;
 };
 
 // The main window's captions and headings.
@@ -208,7 +239,14 @@ void LoadFormSettings(TForm1& form) {
     SettingsFileLock lock;
     IniFileStore store;
     FormSettings target(form);
-    LoadSettings(store, target);
+    try {
+        LoadSettings(store, target);
+    } catch (...) {
+        // The values read before the bad one stay applied.
+        target.ApplyGeometry();
+        throw;
+    }
+    target.ApplyGeometry();
 }
 
 void StoreFormLanguage(TForm1& form) {

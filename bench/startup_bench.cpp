@@ -6,6 +6,11 @@
 //
 //   startup_bench TALMOD_EXE FLOOR_EXE [ROUNDS [OTHER_TALMOD_EXE]]     default: 11 rounds
 //
+// talmod.exe's manifest binds the common controls 6, so Wine sets up an activation context and
+// loads the side-by-side comctl32 and uxtheme for it; the plain floor has no manifest and gets
+// the common controls 5. When startup_floor_cc6.exe (the same floor with talmod.exe's manifest)
+// lies beside FLOOR_EXE, it is started in the same rounds and measured as a second floor.
+//
 // With OTHER_TALMOD_EXE (say, a build of an earlier commit) that one is started in the same
 // rounds too, so that a before and an after are measured in one run.
 #include <windows.h>
@@ -127,17 +132,56 @@ std::string IniPath() {
     return std::string(windows) + "\\TALMOD.INI";
 }
 
+// The floor with the manifest, when it was built beside the plain one.
+std::string ManifestFloorBeside(const std::string& floorExe) {
+    const size_t slash = floorExe.find_last_of("\\/");
+    const std::string path = floorExe.substr(0, slash == std::string::npos ? 0 : slash + 1) + "startup_floor_cc6.exe";
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : path;
+}
+
+// One program's figures over the rounds, and its first paint against each floor's in the same
+// round.
+struct Series {
+    std::vector<double> visible;
+    std::vector<double> painted;
+    std::vector<double> ratioToFloor;
+    std::vector<double> ratioToManifestFloor;
+};
+
+void PrintRows(const char* name, const Series& s, const Series& floor, const Series& manifestFloor, bool withManifest) {
+    const double visible = Median(s.visible) * 1e3;
+    const double painted = Median(s.painted) * 1e3;
+    std::printf("  %-36s %8.1f %8.1f %6.2f", (std::string(name) + ": start to visible window").c_str(), visible,
+                Median(floor.visible) * 1e3, visible / (Median(floor.visible) * 1e3));
+    if (withManifest) {
+        std::printf(" %9.1f %6.2f", Median(manifestFloor.visible) * 1e3, visible / (Median(manifestFloor.visible) * 1e3));
+    }
+    std::printf("\n  %-36s %8.1f %8.1f %6.2f", (std::string(name) + ": start to first paint").c_str(), painted,
+                Median(floor.painted) * 1e3, painted / (Median(floor.painted) * 1e3));
+    if (withManifest) {
+        std::printf(" %9.1f %6.2f", Median(manifestFloor.painted) * 1e3,
+                    painted / (Median(manifestFloor.painted) * 1e3));
+    }
+    std::printf("\n  %-36s %8s %8s %6.2f", (std::string(name) + ": median of pairwise ratios").c_str(), "", "",
+                Median(s.ratioToFloor));
+    if (withManifest) {
+        std::printf(" %9s %6.2f", "", Median(s.ratioToManifestFloor));
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench TALMOD_EXE FLOOR_EXE [ROUNDS]\n");
+        std::fprintf(stderr, "usage: startup_bench TALMOD_EXE FLOOR_EXE [ROUNDS [OTHER_TALMOD_EXE]]\n");
         return 2;
     }
     const std::string talmod = argv[1];
     const std::string floorExe = argv[2];
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
     const std::string other = argc > 4 ? argv[4] : "";
+    const std::string manifestFloor = ManifestFloorBeside(floorExe);
 
     std::optional<std::string> savedIni;
     if (std::ifstream in(IniPath(), std::ios::binary); in) {
@@ -147,55 +191,67 @@ int main(int argc, char** argv) {
     const auto resetIni = [] { DeleteFileA(IniPath().c_str()); };
 
     resetIni();
-    StartOnce(talmod);  // warm-up: both start with their files in the cache
+    StartOnce(talmod);  // warm-up: all start with their files in the cache
     StartOnce(floorExe);
-    std::vector<double> tVisible, tPainted, fVisible, fPainted, ratios, oVisible, oPainted, oRatios;
+    if (!manifestFloor.empty()) {
+        StartOnce(manifestFloor);
+    }
+    Series t, f, m, o;
     int failures = 0;
     for (int r = 0; r < rounds; ++r) {
         resetIni();
-        const Run t = StartOnce(talmod);
-        const Run f = StartOnce(floorExe);
-        if (!t.ok || !f.ok) {
+        const Run tr = StartOnce(talmod);
+        const Run fr = StartOnce(floorExe);
+        const Run mr = manifestFloor.empty() ? Run{} : StartOnce(manifestFloor);
+        if (!tr.ok || !fr.ok || (!manifestFloor.empty() && !mr.ok)) {
             ++failures;
             continue;
         }
+        const auto add = [&](Series& s, const Run& run) {
+            s.visible.push_back(run.visible);
+            s.painted.push_back(run.painted);
+            s.ratioToFloor.push_back(run.painted / fr.painted);
+            if (mr.ok) {
+                s.ratioToManifestFloor.push_back(run.painted / mr.painted);
+            }
+        };
         if (!other.empty()) {
             resetIni();
-            const Run o = StartOnce(other);
-            if (o.ok) {
-                oVisible.push_back(o.visible);
-                oPainted.push_back(o.painted);
-                oRatios.push_back(o.painted / f.painted);
+            const Run orun = StartOnce(other);
+            if (orun.ok) {
+                add(o, orun);
             }
         }
-        tVisible.push_back(t.visible);
-        tPainted.push_back(t.painted);
-        fVisible.push_back(f.visible);
-        fPainted.push_back(f.painted);
-        ratios.push_back(t.painted / f.painted);
+        add(t, tr);
+        add(f, fr);
+        if (mr.ok) {
+            add(m, mr);
+        }
     }
     DeleteFileA(IniPath().c_str());
     if (savedIni) {
         std::ofstream(IniPath(), std::ios::binary) << *savedIni;
     }
-    if (tPainted.empty()) {
+    if (t.painted.empty()) {
         std::fprintf(stderr, "startup_bench: no start reached its first paint (%d failures)\n", failures);
         return 1;
     }
-    std::printf("startup_bench: %d-bit, medians of %zu pairs (%d failed), ms\n", static_cast<int>(sizeof(void*) * 8),
-                tPainted.size(), failures);
-    std::printf("  %-44s %10s %10s %8s\n", "", "TALMOD", "floor", "ratio");
-    std::printf("  %-44s %10.1f %10.1f %8.2f\n", "start to visible window", Median(tVisible) * 1e3,
-                Median(fVisible) * 1e3, Median(tVisible) / Median(fVisible));
-    std::printf("  %-44s %10.1f %10.1f %8.2f\n", "start to first paint of the grid's area", Median(tPainted) * 1e3,
-                Median(fPainted) * 1e3, Median(tPainted) / Median(fPainted));
-    std::printf("  median of the pairwise ratios (first paint): %.2f; target at most 1.1\n", Median(ratios));
-    if (!oPainted.empty()) {
-        std::printf("  %-44s %10.1f %10.1f %8.2f\n", "other TALMOD: start to visible window", Median(oVisible) * 1e3,
-                    Median(fVisible) * 1e3, Median(oVisible) / Median(fVisible));
-        std::printf("  %-44s %10.1f %10.1f %8.2f\n", "other TALMOD: start to first paint", Median(oPainted) * 1e3,
-                    Median(fPainted) * 1e3, Median(oPainted) / Median(fPainted));
-        std::printf("  other TALMOD, median of the pairwise ratios (first paint): %.2f\n", Median(oRatios));
+    const bool withManifest = !m.painted.empty();
+    std::printf("startup_bench: %d-bit, medians of %zu rounds (%d failed), ms; target: TALMOD at most 1.1 x floor\n",
+                static_cast<int>(sizeof(void*) * 8), t.painted.size(), failures);
+    std::printf("  floor:     startup_floor.exe, a minimal window with talmod.exe's DLLs, no manifest (common controls 5)\n");
+    if (withManifest) {
+        std::printf("  floor cc6: startup_floor_cc6.exe, the same with talmod.exe's manifest (common controls 6,\n"
+                    "             activation context, uxtheme)\n");
+    }
+    std::printf("  %-36s %8s %8s %6s", "", "TALMOD", "floor", "ratio");
+    if (withManifest) {
+        std::printf(" %9s %6s", "floor cc6", "ratio");
+    }
+    std::printf("\n");
+    PrintRows("TALMOD", t, f, m, withManifest);
+    if (!o.painted.empty()) {
+        PrintRows("other TALMOD", o, f, m, withManifest);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The floor of TALMOD's start-up: a minimal window program with the same imports (each DLL
 // is loaded and bound as in talmod.exe), the same window size at the same place, and a client
 // area painted the grid's yellow. Built and started by startup_bench; it ends at WM_CLOSE.
+// startup_floor_cc6.exe is this program with talmod.exe's manifest (the common controls 6).
 #include <windows.h>
 
 #include <commctrl.h>

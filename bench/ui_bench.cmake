@@ -6,6 +6,16 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND TARGET talmod_ui_win AND TARGET talmod
 
     add_executable(startup_floor WIN32 ${CMAKE_SOURCE_DIR}/bench/startup_floor.cpp)
     target_link_libraries(startup_floor PRIVATE talmod_win_libs)
+    # The same floor with talmod.exe's manifest, so that it binds the common controls 6 as
+    # talmod.exe does; startup_bench finds it beside startup_floor.exe.
+    set(floor_rc ${CMAKE_BINARY_DIR}/startup_floor_cc6.rc)
+    file(WRITE ${floor_rc}.in
+         "#include <windows.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${CMAKE_SOURCE_DIR}/app/exe/talmod.manifest\"\n")
+    configure_file(${floor_rc}.in ${floor_rc} COPYONLY)
+    add_executable(startup_floor_cc6 WIN32 ${CMAKE_SOURCE_DIR}/bench/startup_floor.cpp ${floor_rc})
+    target_link_libraries(startup_floor_cc6 PRIVATE talmod_win_libs)
     add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
     target_link_libraries(startup_bench PRIVATE user32 gdi32 kernel32)
+    # Whoever builds the bench gets both floors.
+    add_dependencies(startup_bench startup_floor startup_floor_cc6)
 endif()

@@ -4,6 +4,7 @@
 
 #include "ui/app_icon.h"
 #include "ui/error_text.h"
+#include "ui/window.h"
 
 namespace talmod::ui {
 
@@ -38,6 +39,7 @@ void Application::CreateHandle() {
         wc.lpfnWndProc = &Application::WindowProc;
         wc.hInstance = instance;
         wc.hIcon = ProgramIcon();
+        wc.hIconSm = SmallIconOf(wc.hIcon);
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         wc.lpszClassName = kWindowClass;
         RegisterClassExA(&wc);

@@ -25,6 +25,11 @@ class Font {
     int height_ = 0;
 };
 
+// The small icon that the system would make of icon for a class registered without one,
+// made once for the run: the main window's class and the application's share the program's
+// icon, and each registration would otherwise scale it again.
+HICON SmallIconOf(HICON icon);
+
 // The object behind a window. Windows of our own classes link to it on WM_NCCREATE; stock
 // controls are linked right after creation. GWLP_USERDATA holds the Window*.
 class Window {

@@ -104,6 +104,22 @@ int Window::Id() const {
     return hwnd_ ? GetDlgCtrlID(hwnd_) : 0;
 }
 
+HICON SmallIconOf(HICON icon) {
+    static HICON made = nullptr;
+    static HICON madeFrom = nullptr;
+    if (!icon) {
+        return nullptr;
+    }
+    if (icon != madeFrom) {
+        // As RegisterClassEx does it when hIconSm is null: the best image of the icon's
+        // resource for the small size.
+        made = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                            GetSystemMetrics(SM_CYSMICON), LR_COPYFROMRESOURCE));
+        madeFrom = icon;
+    }
+    return made;
+}
+
 void Window::RegisterWindowClass(const char* className,
                                  UINT style,
                                  HICON icon,
@@ -119,6 +135,7 @@ void Window::RegisterWindowClass(const char* className,
     wc.lpfnWndProc = &Window::StaticProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hIcon = icon;
+    wc.hIconSm = SmallIconOf(icon);
     wc.hCursor = cursor;
     wc.hbrBackground = background;
     wc.lpszClassName = className;
