@@ -185,25 +185,19 @@ std::vector<std::string> SortCorpus() {
         "Z", "z", "_", "stra\xDF" "e.dll", "strasse.dll", "\xE4nderung.dll", "\xC4NDERUNG.DLL",
         "aenderung.dll", "a\xAD" "b.dll", "\x01x.dll"};
     std::mt19937 random(20261222);
-    const std::string letters = "aAbBcCmMzZ019-_.'~$ !#()+,;=@[]^`{}";
-    for (int i = 0; i < 400; ++i) {
-        std::string name;
-        const int length = static_cast<int>(random() % 9);
-        for (int j = 0; j < length; ++j) {
-            name += letters[random() % letters.size()];
+    const auto addRandom = [&](const std::string& letters, int count, int maxLength) {
+        for (int i = 0; i < count; ++i) {
+            std::string name;
+            const int length = static_cast<int>(random() % static_cast<unsigned>(maxLength + 1));
+            for (int j = 0; j < length; ++j) {
+                name += letters[random() % letters.size()];
+            }
+            names.push_back(name);
         }
-        names.push_back(name);
-    }
+    };
+    addRandom("aAbBcCmMzZ019-_.'~$ !#()+,;=@[]^`{}", 400, 8);
     // Short ones with the bytes the locale ignores or treats apart.
-    const std::string special = "aA-'\x01\x7F\x81\x9F\xAD\xDF\xE4\xC4";
-    for (int i = 0; i < 200; ++i) {
-        std::string name;
-        const int length = static_cast<int>(random() % 4);
-        for (int j = 0; j < length; ++j) {
-            name += special[random() % special.size()];
-        }
-        names.push_back(name);
-    }
+    addRandom("aA-'\x01\x7F\x81\x9F\xAD\xDF\xE4\xC4", 200, 3);
     return names;
 }
 
