@@ -427,6 +427,51 @@ TEST(Settings, AMaximisedOrMinimisedWindowStoresItsNormalGeometry) {
     }
 }
 
+// Stored sizes the window cannot take: it stays within the least and the largest size the
+// system allows a window (Wine was seen to give the 643 pixels wide window one pixel more than
+// the least height), at the stored place even off the screen; the grid follows its size rules,
+// and the close stores what the window had.
+TEST(Settings, AStoredGeometryOutsideTheSystemsBoundsIsBroughtWithinThem) {
+    const int minWidth = GetSystemMetrics(SM_CXMINTRACK);
+    const int minHeight = GetSystemMetrics(SM_CYMINTRACK);
+    const int maxWidth = GetSystemMetrics(SM_CXMAXTRACK);
+    const int maxHeight = GetSystemMetrics(SM_CYMAXTRACK);
+    struct Case {
+        const char* window;
+        Geometry asked;
+    } const cases[] = {
+        {"Height=1\r\nWidth=1\r\nTop=-50\r\nLeft=-30", {-30, -50, 1, 1}},
+        {"Height=-5", {0, 0, 643, -5}},
+        {"Width=0\r\nLeft=2000", {2000, 0, 0, 448}},
+        {"Height=30000\r\nWidth=30000\r\nTop=10\r\nLeft=20", {20, 10, 30000, 30000}},
+    };
+    const auto within = [](int asked, int least, int largest) {
+        return asked < least ? least : asked > largest ? largest : asked;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        WriteIni(std::string("[Window]\r\n") + c.window + "\r\n");
+        Talmod app(Talmod::Options{TalmodExe(), false});
+        ASSERT_TRUE(app.Start());
+        const Geometry shown = OuterGeometry(app.Main());
+        EXPECT_EQ(shown.left, c.asked.left);
+        EXPECT_EQ(shown.top, c.asked.top);
+        EXPECT_EQ(shown.width, within(c.asked.width, minWidth, maxWidth));
+        const int height = within(c.asked.height, minHeight, maxHeight);
+        EXPECT_TRUE(shown.height == height || (height == minHeight && shown.height == minHeight + 1))
+            << shown.height << " for " << c.asked.height << ", bounds " << minHeight << ".." << maxHeight;
+
+        RECT client{};
+        GetClientRect(app.Main(), &client);
+        const RECT grid = RectIn(app.Control(ids::kTabelle), app.Main());
+        EXPECT_EQ(grid.right - grid.left, shown.width >= 644 ? client.right - 20 : 617);
+        EXPECT_EQ(grid.bottom - grid.top, shown.height >= 160 ? client.bottom - 70 : 159);
+
+        ASSERT_TRUE(app.Close());
+        ExpectStoredGeometry(ReadIni(), shown.left, shown.top, shown.width, shown.height);
+    }
+}
+
 // The box the default error handler shows, from whichever process: only the program under
 // test has this caption.
 struct TitleBoxArgs {
