@@ -138,7 +138,8 @@ class FormSettings final : public SettingsTarget {
     };
     Geometry& Pending() {
         if (!pending_) {
-            pending_ = Geometry{form_.WindowLeft(), form_.WindowTop(), form_.WindowWidth(), form_.WindowHeight()};
+            pending_ =
+                Geometry{form_.WindowLeft(), form_.WindowTop(), form_.WindowWidth(), form_.WindowHeight()};
         }
         return *pending_;
     }

@@ -112,7 +112,8 @@ Run StartOnce(const std::string& exe) {
     ReleaseDC(nullptr, screen);
     if (!run.ok) {
         std::fprintf(stderr, "startup_bench: %s: %s, last pixel %06lx\n", exe.c_str(),
-                     main ? "window shown, never painted yellow" : "no window", static_cast<unsigned long>(last));
+                     main ? "window shown, never painted yellow" : "no window",
+                     static_cast<unsigned long>(last));
     }
     if (main) {
         PostMessageA(main, WM_CLOSE, 0, 0);
@@ -135,7 +136,8 @@ std::string IniPath() {
 // The floor with the manifest, when it was built beside the plain one.
 std::string ManifestFloorBeside(const std::string& floorExe) {
     const size_t slash = floorExe.find_last_of("\\/");
-    const std::string path = floorExe.substr(0, slash == std::string::npos ? 0 : slash + 1) + "startup_floor_cc6.exe";
+    const std::string path =
+        floorExe.substr(0, slash == std::string::npos ? 0 : slash + 1) + "startup_floor_cc6.exe";
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : path;
 }
 
@@ -148,22 +150,27 @@ struct Series {
     std::vector<double> ratioToManifestFloor;
 };
 
-void PrintRows(const char* name, const Series& s, const Series& floor, const Series& manifestFloor, bool withManifest) {
+void PrintRows(const char* name,
+               const Series& s,
+               const Series& floor,
+               const Series& manifestFloor,
+               bool withManifest) {
     const double visible = Median(s.visible) * 1e3;
     const double painted = Median(s.painted) * 1e3;
-    std::printf("  %-36s %8.1f %8.1f %6.2f", (std::string(name) + ": start to visible window").c_str(), visible,
-                Median(floor.visible) * 1e3, visible / (Median(floor.visible) * 1e3));
+    std::printf("  %-40s %8.1f %8.1f %6.2f", (std::string(name) + ": start to visible window").c_str(),
+                visible, Median(floor.visible) * 1e3, visible / (Median(floor.visible) * 1e3));
     if (withManifest) {
-        std::printf(" %9.1f %6.2f", Median(manifestFloor.visible) * 1e3, visible / (Median(manifestFloor.visible) * 1e3));
+        std::printf(" %9.1f %6.2f", Median(manifestFloor.visible) * 1e3,
+                    visible / (Median(manifestFloor.visible) * 1e3));
     }
-    std::printf("\n  %-36s %8.1f %8.1f %6.2f", (std::string(name) + ": start to first paint").c_str(), painted,
-                Median(floor.painted) * 1e3, painted / (Median(floor.painted) * 1e3));
+    std::printf("\n  %-40s %8.1f %8.1f %6.2f", (std::string(name) + ": start to first paint").c_str(),
+                painted, Median(floor.painted) * 1e3, painted / (Median(floor.painted) * 1e3));
     if (withManifest) {
         std::printf(" %9.1f %6.2f", Median(manifestFloor.painted) * 1e3,
                     painted / (Median(manifestFloor.painted) * 1e3));
     }
-    std::printf("\n  %-36s %8s %8s %6.2f", (std::string(name) + ": median of pairwise ratios").c_str(), "", "",
-                Median(s.ratioToFloor));
+    std::printf("\n  %-40s %8s %8s %6.2f", (std::string(name) + ": median of pairwise ratios").c_str(), "",
+                "", Median(s.ratioToFloor));
     if (withManifest) {
         std::printf(" %9s %6.2f", "", Median(s.ratioToManifestFloor));
     }
@@ -237,14 +244,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool withManifest = !m.painted.empty();
-    std::printf("startup_bench: %d-bit, medians of %zu rounds (%d failed), ms; target: TALMOD at most 1.1 x floor\n",
-                static_cast<int>(sizeof(void*) * 8), t.painted.size(), failures);
-    std::printf("  floor:     startup_floor.exe, a minimal window with talmod.exe's DLLs, no manifest (common controls 5)\n");
+    std::printf(
+        "startup_bench: %d-bit, medians of %zu rounds (%d failed), ms; target: TALMOD at most 1.1 x floor\n",
+        static_cast<int>(sizeof(void*) * 8), t.painted.size(), failures);
+    std::printf(
+        "  floor:     startup_floor.exe, a minimal window with talmod.exe's DLLs, no manifest (common "
+        "controls 5)\n");
     if (withManifest) {
-        std::printf("  floor cc6: startup_floor_cc6.exe, the same with talmod.exe's manifest (common controls 6,\n"
-                    "             activation context, uxtheme)\n");
+        std::printf(
+            "  floor cc6: startup_floor_cc6.exe, the same with talmod.exe's manifest (common controls 6,\n"
+            "             activation context, uxtheme)\n");
     }
-    std::printf("  %-36s %8s %8s %6s", "", "TALMOD", "floor", "ratio");
+    std::printf("  %-40s %8s %8s %6s", "", "TALMOD", "floor", "ratio");
     if (withManifest) {
         std::printf(" %9s %6s", "floor cc6", "ratio");
     }
