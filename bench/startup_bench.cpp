@@ -4,7 +4,7 @@
 // floor paints its whole client area yellow). Run under Wine with a display by bench/run.sh; it
 // prints figures and judges nothing. TALMOD.INI is put back as it was.
 //
-//   startup_bench TALMOD_EXE FLOOR_EXE [ROUNDS [OTHER_TALMOD_EXE]]     default: 11 rounds
+//   startup_bench TALMOD_EXE FLOOR_EXE [ROUNDS [OTHER_TALMOD_EXE]]     default: 21 rounds
 //
 // talmod.exe's manifest binds the common controls 6, so Wine sets up an activation context and
 // loads the side-by-side comctl32 and uxtheme for it; the plain floor has no manifest and gets
@@ -115,13 +115,11 @@ Run StartOnce(const std::string& exe) {
                      main ? "window shown, never painted yellow" : "no window",
                      static_cast<unsigned long>(last));
     }
-    if (main) {
-        PostMessageA(main, WM_CLOSE, 0, 0);
-    }
-    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 1);
-        WaitForSingleObject(pi.hProcess, 10000);
-    }
+    // Ended rather than closed: under Wine a closed program's process stays 2 to 4 s after its
+    // window has gone, which made the rounds long, and the next start does not depend on how
+    // this one ended (TALMOD.INI is reset before each start anyway).
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return run;
@@ -186,7 +184,7 @@ int main(int argc, char** argv) {
     }
     const std::string talmod = argv[1];
     const std::string floorExe = argv[2];
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
     const std::string other = argc > 4 ? argv[4] : "";
     const std::string manifestFloor = ManifestFloorBeside(floorExe);
 
@@ -205,11 +203,25 @@ int main(int argc, char** argv) {
     }
     Series t, f, m, o;
     int failures = 0;
+    // The programs start in a rotating order, so that none of them is always the one that
+    // follows another's end.
+    std::vector<std::string> programs{talmod, floorExe};
+    if (!manifestFloor.empty()) {
+        programs.push_back(manifestFloor);
+    }
+    if (!other.empty()) {
+        programs.push_back(other);
+    }
     for (int r = 0; r < rounds; ++r) {
-        resetIni();
-        const Run tr = StartOnce(talmod);
-        const Run fr = StartOnce(floorExe);
-        const Run mr = manifestFloor.empty() ? Run{} : StartOnce(manifestFloor);
+        std::vector<Run> runs(programs.size());
+        for (size_t k = 0; k < programs.size(); ++k) {
+            const size_t which = (k + static_cast<size_t>(r)) % programs.size();
+            resetIni();
+            runs[which] = StartOnce(programs[which]);
+        }
+        const Run& tr = runs[0];
+        const Run& fr = runs[1];
+        const Run mr = manifestFloor.empty() ? Run{} : runs[2];
         if (!tr.ok || !fr.ok || (!manifestFloor.empty() && !mr.ok)) {
             ++failures;
             continue;
@@ -222,12 +234,8 @@ int main(int argc, char** argv) {
                 s.ratioToManifestFloor.push_back(run.painted / mr.painted);
             }
         };
-        if (!other.empty()) {
-            resetIni();
-            const Run orun = StartOnce(other);
-            if (orun.ok) {
-                add(o, orun);
-            }
+        if (!other.empty() && runs.back().ok) {
+            add(o, runs.back());
         }
         add(t, tr);
         add(f, fr);
