@@ -262,8 +262,9 @@ bool StringGrid::BarIsQuiet(const SCROLLBARINFO& info) const {
     return GetCursorPos(&cursor) && !PtInRect(&info.rcScrollBar, cursor);
 }
 
-// Makes the picture belong to this bar; what was learnt about another size, thumb or state is
-// dropped.
+// Makes the picture belong to this bar. The rows without the thumb belong to the bar's place,
+// size and state, and stay while only the thumb's length changes (a new number of rows); the
+// thumb belongs to its length as well.
 bool StringGrid::PrepareBarPicture(const SCROLLBARINFO& info, const RECT& bar) {
     BarPicture& p = barPicture_;
     const int width = bar.right - bar.left;
@@ -271,34 +272,36 @@ bool StringGrid::PrepareBarPicture(const SCROLLBARINFO& info, const RECT& bar) {
     const int thumbLength = info.xyThumbBottom - info.xyThumbTop;
     DWORD look[CCHILDREN_SCROLLBAR + 1];
     BarLook(info, look);
-    if (EqualRect(&p.bar, &bar) && p.thumbLength == thumbLength && p.bits &&
-        std::memcmp(p.state, look, sizeof(p.state)) == 0) {
+    const bool sameBar = p.bits && EqualRect(&p.bar, &bar) && std::memcmp(p.state, look, sizeof(p.state)) == 0;
+    if (sameBar && p.thumbLength == thumbLength) {
         return true;
     }
-    if (p.bar.right - p.bar.left != width || p.bar.bottom - p.bar.top != height || !p.bits) {
-        ReleaseBarBitmap();
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;  // top-down
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        p.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        p.dc = CreateCompatibleDC(nullptr);
-        if (!p.bitmap || !p.dc || !bits) {
+    if (!sameBar) {
+        if (p.bar.right - p.bar.left != width || p.bar.bottom - p.bar.top != height || !p.bits) {
             ReleaseBarBitmap();
-            return false;
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+            bi.bmiHeader.biWidth = width;
+            bi.bmiHeader.biHeight = -height;  // top-down
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            p.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            p.dc = CreateCompatibleDC(nullptr);
+            if (!p.bitmap || !p.dc || !bits) {
+                ReleaseBarBitmap();
+                return false;
+            }
+            p.old = SelectObject(p.dc, p.bitmap);
+            p.bits = static_cast<uint32_t*>(bits);
         }
-        p.old = SelectObject(p.dc, p.bitmap);
-        p.bits = static_cast<uint32_t*>(bits);
+        p.bar = bar;
+        std::memcpy(p.state, look, sizeof(p.state));
+        p.rows.assign(static_cast<size_t>(width) * height, 0);
+        p.rowKnown.assign(height, 0);
     }
-    p.bar = bar;
     p.thumbLength = thumbLength;
-    std::memcpy(p.state, look, sizeof(p.state));
-    p.rows.assign(static_cast<size_t>(width) * height, 0);
-    p.rowKnown.assign(height, 0);
     p.thumb.assign(static_cast<size_t>(width) * thumbLength, 0);
     p.thumbKnown = false;
     p.shownTop = -1;
