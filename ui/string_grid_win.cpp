@@ -323,6 +323,15 @@ void StringGrid::LearnBar() {
     if (!window) {
         return;
     }
+    // Only a bar that is wholly on the screen is read: elsewhere a window in front of it could
+    // be read instead.
+    RECT visible;
+    RECT common;
+    if (GetClipBox(window, &visible) != SIMPLEREGION || !IntersectRect(&common, &visible, &bar) ||
+        !EqualRect(&common, &bar)) {
+        ReleaseDC(hwnd_, window);
+        return;
+    }
     const int width = bar.right - bar.left;
     const int height = bar.bottom - bar.top;
     const BOOL copied = BitBlt(p.dc, 0, 0, width, height, window, bar.left, bar.top, SRCCOPY);
