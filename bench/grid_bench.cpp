@@ -92,10 +92,29 @@ size_t FloorFill(const std::vector<talmod::ModuleRecord>& records, const talmod:
         order.push_back(&r);
     }
     if (parts & kSort) {
-        std::stable_sort(order.begin(), order.end(),
-                         [](const talmod::ModuleRecord* a, const talmod::ModuleRecord* b) {
-                             return talmod::CompareTextIgnoreCase(a->ModuleName, b->ModuleName) < 0;
-                         });
+        // By the names' sort keys, each made once; the locale decides only where keys are
+        // missing or equal.
+        struct Keyed {
+            std::string key;
+            bool hasKey;
+            const talmod::ModuleRecord* record;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(order.size());
+        for (const talmod::ModuleRecord* r : order) {
+            Keyed k{std::string(), false, r};
+            k.hasKey = talmod::TextSortKey(r->ModuleName, k.key);
+            keyed.push_back(std::move(k));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.hasKey && b.hasKey && a.key != b.key) {
+                return a.key < b.key;
+            }
+            return talmod::CompareTextIgnoreCase(a.record->ModuleName, b.record->ModuleName) < 0;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            order[i] = keyed[i].record;
+        }
     }
     if (!(parts & (kCells | kCheck))) {
         return order.size();
@@ -376,7 +395,7 @@ int main(int argc, char** argv) {
         std::printf("    thumb moved by the grid in %d of %d steps; the first page-down after a resize %.3f\n",
                     s.stepsThumbMoved, s.steps, s.firstPage * 1e3);
     }
-    std::printf("  floors: fill = stable sort + cells + Check column into plain storage;\n"
+    std::printf("  floors: fill = stable sort by sort keys + cells + Check column into plain storage;\n"
                 "          page-down = the repaint of one unmoved page (and the vertical bar drawn once)\n");
     std::printf("  targets: fill 10000 rows <= 50 ms; page-down with repaint <= 5 ms at any row count\n");
     return 0;

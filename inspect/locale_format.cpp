@@ -158,8 +158,37 @@ class Scanner {
     size_t pos_ = 0;
 };
 
+bool IsAscii(const std::string& s) {
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char FoldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool SameMarker(const std::string& text, const std::string& marker) {
-    return !marker.empty() && CompareTextIgnoreCase(text, marker) == 0;
+    if (marker.empty()) {
+        return false;
+    }
+    // The comparison calls two texts the same only when their upper-case bytes are equal, so
+    // texts of different lengths never are, and for ASCII texts that is the whole answer.
+    if (text.size() != marker.size()) {
+        return false;
+    }
+    if (IsAscii(text) && IsAscii(marker)) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (FoldAscii(text[i]) != FoldAscii(marker[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return CompareTextIgnoreCase(text, marker) == 0;
 }
 
 }  // namespace
@@ -350,6 +379,15 @@ int CompareTextIgnoreCase(const std::string& a, const std::string& b) {
         }
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool TextSortKey(const std::string& text, std::string& key) {
+    key.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(text[i]);
+        key[i] = static_cast<char>(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u);
+    }
+    return true;
 }
 
 LocaleSettings CurrentLocaleSettings() {

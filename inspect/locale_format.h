@@ -58,6 +58,12 @@ DateTimeValue ParseShortTime(const LocaleSettings& locale, const std::string& te
 // The locale's text comparison ignoring case (<0, 0, >0). Natively an ASCII-folding stand-in.
 int CompareTextIgnoreCase(const std::string& a, const std::string& b);
 
+// A sort key for the names CompareTextIgnoreCase orders: where the keys of two texts differ,
+// their byte order is the comparison's order, so a sort can compare keys instead of calling the
+// locale each time. Equal keys say nothing, and a text without a key (false) has to be compared
+// in full.
+bool TextSortKey(const std::string& text, std::string& key);
+
 // The user's locale as Windows reports it; natively the defaults above. Implemented per platform.
 LocaleSettings CurrentLocaleSettings();
 int CurrentYear();

@@ -90,4 +90,27 @@ int CompareTextIgnoreCase(const std::string& a, const std::string& b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+bool TextSortKey(const std::string& text, std::string& key) {
+    // Only printable ASCII: the locale ignores some other characters (controls, the soft
+    // hyphen) when it compares, and their keys then differ where the comparison finds no
+    // difference.
+    if (text.size() > 255) {
+        return false;
+    }
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7E) {
+            return false;
+        }
+    }
+    char buffer[2048];
+    const int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(),
+                               static_cast<int>(text.size()), buffer, static_cast<int>(sizeof buffer));
+    if (n <= 0) {
+        return false;
+    }
+    key.assign(buffer, static_cast<size_t>(n));
+    return true;
+}
+
 }  // namespace talmod

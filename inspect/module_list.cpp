@@ -11,7 +11,8 @@ std::string CutTo(const std::string& text, size_t max) {
     return text.size() <= max ? text : text.substr(0, max);
 }
 
-ModuleList::ModuleList(Compare compare) : compare_(compare ? compare : &CompareTextIgnoreCase) {}
+ModuleList::ModuleList(Compare compare)
+    : compare_(compare ? compare : &CompareTextIgnoreCase), sortKey_(compare ? nullptr : &TextSortKey) {}
 
 void ModuleList::Clear() {
     entries_.clear();
@@ -89,13 +90,38 @@ void ModuleList::SetSorted() {
     if (sorted_) {
         return;
     }
-    // A bottom-up merge sort: stable, n log n comparisons and moves, and every step stays
-    // within the runs it merges, so even a comparison that is not a strict order cannot lead it
-    // out of bounds. An insertion sort would move entries quadratically: 10,000 modules took a
-    // third of a second.
+    // Each key's sort key is made once; comparing two of them costs a fraction of a call into
+    // the locale. Where a sort key is missing, or two are equal, the entries are compared in
+    // full.
     const size_t n = entries_.size();
-    std::vector<Entry> from = std::move(entries_);
-    std::vector<Entry> to(n);
+    std::vector<std::string> sortKeys(sortKey_ ? n : 0);
+    std::vector<char> hasSortKey(n, 0);
+    if (sortKey_) {
+        for (size_t i = 0; i < n; ++i) {
+            hasSortKey[i] = sortKey_(entries_[i].key, sortKeys[i]) ? 1 : 0;
+        }
+    }
+    // a and b are places in entries_; ea and eb the entries of those places.
+    const auto orderOf = [&](size_t a, const Entry& ea, size_t b, const Entry& eb) {
+        if (hasSortKey[a] && hasSortKey[b]) {
+            const int byKey = sortKeys[a].compare(sortKeys[b]);
+            if (byKey != 0) {
+                return byKey;
+            }
+        }
+        return Order(ea, eb);
+    };
+    const auto order = [&](size_t a, size_t b) { return orderOf(a, entries_[a], b, entries_[b]); };
+
+    // A bottom-up merge sort of the entries' places: stable, n log n comparisons and moves, and
+    // every step stays within the runs it merges, so even a comparison that is not a strict
+    // order cannot lead it out of bounds. An insertion sort would move entries quadratically:
+    // 10,000 modules took a third of a second.
+    std::vector<size_t> from(n);
+    for (size_t i = 0; i < n; ++i) {
+        from[i] = i;
+    }
+    std::vector<size_t> to(n);
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t left = 0; left < n; left += 2 * width) {
             const size_t mid = std::min(left + width, n);
@@ -104,32 +130,37 @@ void ModuleList::SetSorted() {
             while (i < mid && j < right) {
                 // Take from the right run only when it is strictly before: equal entries keep
                 // the order in which they were added.
-                if (Order(from[j], from[i]) < 0) {
-                    to[k++] = std::move(from[j++]);
+                if (order(from[j], from[i]) < 0) {
+                    to[k++] = from[j++];
                 } else {
-                    to[k++] = std::move(from[i++]);
+                    to[k++] = from[i++];
                 }
             }
             while (i < mid) {
-                to[k++] = std::move(from[i++]);
+                to[k++] = from[i++];
             }
             while (j < right) {
-                to[k++] = std::move(from[j++]);
+                to[k++] = from[j++];
             }
         }
         std::swap(from, to);
     }
     // The same module twice keeps one entry, the first one's key, with the later record, as an
     // add in sorted mode would.
-    entries_.clear();
-    entries_.reserve(n);
-    for (Entry& entry : from) {
-        if (!entries_.empty() && Order(entries_.back(), entry) == 0) {
-            entries_.back().record = std::move(entry.record);
+    std::vector<Entry> sorted;
+    sorted.reserve(n);
+    size_t last = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t at = from[k];
+        // The entry of place last has moved into sorted already.
+        if (!sorted.empty() && orderOf(last, sorted.back(), at, entries_[at]) == 0) {
+            sorted.back().record = std::move(entries_[at].record);
             continue;
         }
-        entries_.push_back(std::move(entry));
+        sorted.push_back(std::move(entries_[at]));
+        last = at;
     }
+    entries_ = std::move(sorted);
     sorted_ = true;
 }
 

@@ -48,6 +48,8 @@ std::string CutTo(const std::string& text, size_t max);
 class ModuleList {
 public:
     using Compare = int (*)(const std::string&, const std::string&);
+    // Makes a key whose byte order stands for compare's order where two keys differ.
+    using SortKey = bool (*)(const std::string&, std::string&);
 
     explicit ModuleList(Compare compare = nullptr);  // nullptr: CompareTextIgnoreCase
 
@@ -78,6 +80,7 @@ private:
     int Order(const Entry& a, const Entry& b) const;
 
     Compare compare_;
+    SortKey sortKey_;  // only with the default comparison
     bool sorted_ = false;
     std::vector<Entry> entries_;
 };

@@ -1,6 +1,7 @@
 #include "ui/grid_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/grid_geometry.h"
 
@@ -19,7 +20,7 @@ GridModel::GridModel(int colCount, int rowCount, int fixedRows)
 void GridModel::SetRowCount(int rows) {
     rows = std::max(rows, 1);
     rowCount_ = rows;
-    rows_.resize(rows, std::vector<std::string>(colCount_));
+    cells_.resize(static_cast<size_t>(rows) * static_cast<size_t>(colCount_));
     if (fixedRows_ >= rowCount_) {
         fixedRows_ = rowCount_ - 1;
     }
@@ -29,18 +30,30 @@ void GridModel::SetFixedRows(int rows) {
     fixedRows_ = std::clamp(rows, 0, rowCount_ - 1);
 }
 
-const std::string& GridModel::Cell(int col, int row) const {
+size_t GridModel::Index(int col, int row) const {
     if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) {
-        return kEmpty;
+        return kNoCell;
     }
-    return rows_[row][col];
+    return static_cast<size_t>(row) * static_cast<size_t>(colCount_) + static_cast<size_t>(col);
+}
+
+const std::string& GridModel::Cell(int col, int row) const {
+    const size_t at = Index(col, row);
+    return at == kNoCell ? kEmpty : cells_[at];
 }
 
 void GridModel::SetCell(int col, int row, const std::string& text) {
-    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) {
-        return;
+    const size_t at = Index(col, row);
+    if (at != kNoCell) {
+        cells_[at] = text;
     }
-    rows_[row][col] = text;
+}
+
+void GridModel::SetCell(int col, int row, std::string&& text) {
+    const size_t at = Index(col, row);
+    if (at != kNoCell) {
+        cells_[at] = std::move(text);
+    }
 }
 
 void GridModel::SetColWidth(int col, int width) {

@@ -21,6 +21,7 @@ public:
 
     const std::string& Cell(int col, int row) const;
     void SetCell(int col, int row, const std::string& text);
+    void SetCell(int col, int row, std::string&& text);
 
     int ColWidth(int col) const { return colWidths_[col]; }
     // The column takes the width it can be shown with (ui::ShownColumnWidth): 0 for a negative
@@ -30,12 +31,16 @@ public:
     void SetDefaultRowHeight(int height) { defaultRowHeight_ = height; }
 
 private:
+    static constexpr size_t kNoCell = static_cast<size_t>(-1);
+    // The cell's place in cells_, or kNoCell outside the grid.
+    size_t Index(int col, int row) const;
+
     int colCount_;
     int rowCount_;
     int fixedRows_;
     int defaultRowHeight_ = 24;
     std::vector<int> colWidths_;
-    std::vector<std::vector<std::string>> rows_;  // rows_[row][col]
+    std::vector<std::string> cells_;  // row by row: cells_[row * colCount_ + col]
 };
 
 }  // namespace talmod

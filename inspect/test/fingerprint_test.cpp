@@ -48,6 +48,47 @@ TEST(Hash16, EndsAtTheFirstNulAndReadsBytesAsUnsigned) {
     EXPECT_NE(Hash16("ab"), Hash16("ba"));
 }
 
+// The register stepped bit by bit, as the checksum is defined.
+uint16_t Hash16BitByBit(const std::string& text) {
+    unsigned h = 0;
+    for (const char ch : text) {
+        if (ch == '\0') {
+            break;
+        }
+        unsigned c = static_cast<unsigned char>(ch);
+        for (int bit = 0; bit < 8; ++bit) {
+            h = (h >> 1) | ((h & 1u) << 15);
+            h ^= (c & 1u) << 15;
+            c >>= 1;
+            if (h & 0x8000u) {
+                h ^= 0x2000u;
+            }
+            if (h & 0x2000u) {
+                h ^= 0x0001u;
+            }
+        }
+    }
+    return static_cast<uint16_t>(h);
+}
+
+TEST(Hash16, EveryByteInEveryRegisterStateAsTheBitSteps) {
+    // Each byte value after each of many register states: all 255 bytes in a row, then in
+    // reverse, then every pair of bytes that follows a few prefixes.
+    std::string all;
+    for (int c = 1; c < 256; ++c) {
+        all += static_cast<char>(c);
+    }
+    EXPECT_EQ(Hash16(all), Hash16BitByBit(all));
+    const std::string reversed(all.rbegin(), all.rend());
+    EXPECT_EQ(Hash16(reversed), Hash16BitByBit(reversed));
+    for (const char* prefix : {"", "1.0.0.0", "\xFF\xFE"}) {
+        for (int c = 1; c < 256; ++c) {
+            const std::string text = prefix + std::string(1, static_cast<char>(c)) + "x";
+            ASSERT_EQ(Hash16(text), Hash16BitByBit(text)) << c;
+        }
+    }
+}
+
 TEST(DayNumberText, SerialDayMinus693594RightAligned) {
     const std::pair<DateTimeValue, const char*> cases[] = {
         {0.0, "-693594"},                                     // 30 December 1899
@@ -59,6 +100,7 @@ TEST(DayNumberText, SerialDayMinus693594RightAligned) {
         {693593.5, "   -1"},
         {693594.0 + 12345, "12345"},
         {693594.0 + 123456, "123456"},
+        {693594.0 - 12345678.0, "-12345678"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

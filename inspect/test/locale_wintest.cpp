@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +171,90 @@ TEST(ModuleList, SortedModeMergesNamesThatDifferInCaseOnly) {
     EXPECT_EQ(list.Key(2), "USER32.dll");
     EXPECT_EQ(list.Record(1).ModuleName, "\xC4NDERUNG.DLL");
     EXPECT_EQ(list.Record(2).ModuleName, "user32.DLL");
+}
+
+
+// Names as they come: DLL names with digits, hyphens, apostrophes, underscores, blanks, 8.3
+// forms, letter case, and some the locale treats specially; then random printable ones.
+std::vector<std::string> SortCorpus() {
+    std::vector<std::string> names = {
+        "kernel32.dll", "KERNEL32.DLL", "Kernel32.dll", "co-op.dll", "coop.dll", "co-op", "coop",
+        "a'b.dll", "ab.dll", "a-b.dll", "a_b.dll", "a b.dll", "a.b.dll", "mod10.dll", "mod9.dll",
+        "mod09.dll", "MSVCR~1.DLL", "msvcr100.dll", "api-ms-win-core-file-l1-1-0.dll",
+        "api-ms-win-core-file-l1-2-0.dll", "$x.dll", "~x.dll", "x~.dll", "-", "--", "'", "", " ",
+        "Z", "z", "_", "stra\xDF" "e.dll", "strasse.dll", "\xE4nderung.dll", "\xC4NDERUNG.DLL",
+        "aenderung.dll", "a\xAD" "b.dll", "\x01x.dll"};
+    std::mt19937 random(20261222);
+    const auto addRandom = [&](const std::string& letters, int count, int maxLength) {
+        for (int i = 0; i < count; ++i) {
+            std::string name;
+            const int length = static_cast<int>(random() % static_cast<unsigned>(maxLength + 1));
+            for (int j = 0; j < length; ++j) {
+                name += letters[random() % letters.size()];
+            }
+            names.push_back(name);
+        }
+    };
+    addRandom("aAbBcCmMzZ019-_.'~$ !#()+,;=@[]^`{}", 400, 8);
+    // Short ones with the bytes the locale ignores or treats apart.
+    addRandom("aA-'\x01\x7F\x81\x9F\xAD\xDF\xE4\xC4", 200, 3);
+    return names;
+}
+
+int Sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+TEST(TextSortKey, WhereTwoKeysDifferTheyOrderAsTheComparison) {
+    const std::vector<std::string> names = SortCorpus();
+    std::vector<std::string> keys(names.size());
+    std::vector<bool> has(names.size());
+    size_t withKey = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        has[i] = TextSortKey(names[i], keys[i]);
+        withKey += has[i] ? 1 : 0;
+    }
+    // Most names are printable ASCII, and every one of them has one.
+    EXPECT_GT(withKey, names.size() / 2);
+    int disagreements = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t j = 0; j < names.size(); ++j) {
+            if (!has[i] || !has[j] || keys[i] == keys[j]) {
+                continue;
+            }
+            const int byKey = Sign(keys[i].compare(keys[j]));
+            const int full = Sign(CompareTextIgnoreCase(names[i], names[j]));
+            if (byKey != full && ++disagreements <= 5) {
+                ADD_FAILURE() << "'" << names[i] << "' against '" << names[j] << "': keys " << byKey
+                              << ", comparison " << full;
+            }
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+}
+
+TEST(ModuleList, SortsAsTheComparisonAloneWould) {
+    const std::vector<std::string> names = SortCorpus();
+    // The default list sorts by sort keys; one given the same comparison compares each time.
+    ModuleList byKeys;
+    ModuleList byComparison(&CompareTextIgnoreCase);
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (ModuleList* list : {&byKeys, &byComparison}) {
+            auto r = std::make_unique<ModuleRecord>();
+            r->ModuleName = names[i];
+            // Some names twice from one folder (one module), some from two folders.
+            r->Path = (i % 3 == 0 ? "C:\\b\\" : "C:\\a\\") + names[i];
+            list->Add(names[i], std::move(r));
+        }
+    }
+    byKeys.SetSorted();
+    byComparison.SetSorted();
+    ASSERT_EQ(byKeys.Count(), byComparison.Count());
+    for (size_t i = 0; i < byKeys.Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(byKeys.Key(i), byComparison.Key(i));
+        EXPECT_EQ(byKeys.Record(i).Path, byComparison.Record(i).Path);
+    }
 }
 
 }  // namespace

@@ -204,6 +204,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/talmod-run.XXXXXX") || die "no scratch directo
 child=""
 signalled=0
 trap 'signalled=1; [ -n "$child" ] && kill -TERM "$child" 2>/dev/null' TERM INT HUP
+# Bash reports a background job that a signal ended on its own standard error, whenever it
+# happens to reap it: until the command has been waited for, ours goes to the null device and
+# the command's errors reach the caller through descriptor 9.
+exec 9>&2 2>/dev/null
 # A closed standard input (CI has none) becomes the null device.
 if [ -e /dev/fd/0 ]; then
     (close_inherited_fds && exec "${cmd[@]}") <&0 >"$work/out" 2>"$work/err" &
@@ -213,7 +217,7 @@ fi
 child=$!
 tail -q -s 0.1 --pid="$child" -c +1 -f "$work/out" &
 relay_out=$!
-tail -q -s 0.1 --pid="$child" -c +1 -f "$work/err" >&2 &
+tail -q -s 0.1 --pid="$child" -c +1 -f "$work/err" >&9 &
 relay_err=$!
 
 # A signal that reaches us interrupts the wait; bash keeps the command's status for the next one.
@@ -225,5 +229,6 @@ while :; do
     ((signalled)) || break
 done
 wait "$relay_out" "$relay_err" 2>/dev/null
+exec 2>&9 9>&-
 rm -rf "$work"
 exit "$rc"
