@@ -401,5 +401,22 @@ TEST_F(StringGridOnScreen, AnotherRowCountGivesTheThumbItsNewLength) {
     }
 }
 
+// After a change of theme or colours the bar may look different: the system draws it until the
+// grid has seen it anew.
+TEST_F(StringGridOnScreen, AfterAThemeChangeTheSystemDrawsTheBarFirst) {
+    Step("page down");
+    Step("page down");
+    Step("page down");
+    SendMessageA(grid_->Handle(), WM_THEMECHANGED, 0, 0);
+    const int moves = grid_->ThumbMovesByGrid();
+    Step("page down");
+    EXPECT_EQ(grid_->ThumbMovesByGrid(), moves);
+    Step("page down");
+    Step("page down");
+    EXPECT_GT(grid_->ThumbMovesByGrid(), moves);
+    const std::vector<uint32_t> shown = BarOnScreen(grid_->Handle());
+    EXPECT_TRUE(shown == BarAsTheSystemDrawsIt()) << "top row " << grid_->TopRow();
+}
+
 }  // namespace
 }  // namespace talmod::ui
