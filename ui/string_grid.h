@@ -107,7 +107,7 @@ class StringGrid : public Window {
     // with pixels the system drew: the bar's rows as they look without the thumb, and the thumb,
     // both read back after the system's own drawings. Whenever the system draws the bar again
     // it is checked against what the grid would have drawn; one difference ends the grid's
-    // own drawing for good.
+    // own drawing until the theme or the colours change.
     struct BarPicture {
         RECT bar{};  // in window coordinates
         int thumbLength = -1;
