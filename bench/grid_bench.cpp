@@ -3,6 +3,10 @@
 // repaint. Each figure stands beside a floor that any grid has to pay. Run under Wine by
 // bench/run.sh; it prints figures and judges nothing.
 //
+// A page-down is timed from the key to the end of the messages it leaves: the repaint, the
+// thumb at its new place and Wine's copy of the window to the X server, which happens when the
+// program next looks for messages.
+//
 //   grid_bench [ROUNDS]     default: 9 rounds
 #include <windows.h>
 
@@ -180,10 +184,14 @@ struct Sizes {
     int rows;
     double neutralFill, viewFill, floorFill, floorSort, floorCells, floorCheck, presortedFill;
     double neutralPage, viewPage, floorPage, floorThumb;
+    // The page-down's parts: the key with the scroll values and the thumb, before the repaint;
+    // the repaint; of the repaint the paint cycle alone and the copy of a page to the window.
+    double keyPart, repaintPart, cyclePart, copyPart, firstPage;
+    int steps, stepsThumbMoved;
 };
 
 Sizes Measure(View& view, int rows, int rounds, const talmod::LocaleSettings& locale, int year) {
-    Sizes s{rows, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Sizes s{rows, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<talmod::ModuleRecord> records = MakeRecords(rows, locale);
     std::vector<double> neutral, inView, floor, presorted;
     for (int r = 0; r < rounds; ++r) {
@@ -240,21 +248,85 @@ Sizes Measure(View& view, int rows, int rounds, const talmod::LocaleSettings& lo
     // Page-down from the top, a few pages deep; the floor repaints the same page unmoved.
     const HWND grid = view.grid.Handle();
     SetFocus(grid);
-    std::vector<double> geometry, page, repaint, thumb;
+    View::Pump();
+    std::vector<double> geometry, page, floorRepaint, repaint, thumb, key, cycle, copy, first;
+    RECT bounds;
+    GetWindowRect(grid, &bounds);
+    MapWindowPoints(nullptr, view.form.Handle(), reinterpret_cast<POINT*>(&bounds), 2);
+    for (int r = 0; r < rounds; ++r) {
+        // The first page-down after the grid's size changed (as after the first check): the
+        // grid has not seen the bar without its thumb yet and leaves its drawing to the system.
+        const int width = bounds.right - bounds.left;
+        const int height = bounds.bottom - bounds.top;
+        SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);
+        view.grid.SetTopRow(0);
+        view.Repaint();
+        SetWindowPos(grid, nullptr, bounds.left, bounds.top, width, height - 1, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(grid, nullptr, bounds.left, bounds.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        view.Repaint();
+        View::Pump();
+        const double t0 = Now();
+        SendMessageA(grid, WM_KEYDOWN, VK_NEXT, 0);
+        view.Repaint();
+        View::Pump();
+        first.push_back(Now() - t0);
+    }
+    RECT client;
+    GetClientRect(grid, &client);
+    HDC screen = GetDC(grid);
+    HDC page0 = CreateCompatibleDC(screen);
+    HBITMAP page0Bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ page0Old = SelectObject(page0, page0Bitmap);
+    ReleaseDC(grid, screen);
     const int steps = std::min(20, std::max(1, rows / 20));
+    int thumbSteps = 0;
+    int thumbStepsByGrid = 0;
     for (int r = 0; r < rounds; ++r) {
         SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);
         view.grid.SetTopRow(0);
         view.Repaint();
+        View::Pump();
         for (int i = 0; i < steps; ++i) {
+            const int moves = view.grid.ThumbMovesByGrid();
+            const int top = view.grid.TopRow();
             double t0 = Now();
             SendMessageA(grid, WM_KEYDOWN, VK_NEXT, 0);
             view.Repaint();
+            View::Pump();
             page.push_back(Now() - t0);
+            if (view.grid.TopRow() != top) {
+                ++thumbSteps;
+                thumbStepsByGrid += view.grid.ThumbMovesByGrid() > moves ? 1 : 0;
+            }
+            // The same step again in its parts, one page further back and forth.
+            SendMessageA(grid, WM_KEYDOWN, VK_PRIOR, 0);
+            view.Repaint();
+            View::Pump();
+            t0 = Now();
+            SendMessageA(grid, WM_KEYDOWN, VK_NEXT, 0);
+            key.push_back(Now() - t0);
+            t0 = Now();
+            view.Repaint();
+            View::Pump();
+            repaint.push_back(Now() - t0);
+            t0 = Now();
+            InvalidateRect(grid, nullptr, FALSE);
+            PAINTSTRUCT ps;
+            BeginPaint(grid, &ps);
+            EndPaint(grid, &ps);
+            cycle.push_back(Now() - t0);
+            HDC target = GetDC(grid);
+            t0 = Now();
+            BitBlt(target, 0, 0, client.right, client.bottom, page0, 0, 0, SRCCOPY);
+            GdiFlush();
+            copy.push_back(Now() - t0);
+            ReleaseDC(grid, target);
+            // The floor: the page the copy covered painted again, unmoved.
             t0 = Now();
             InvalidateRect(grid, nullptr, FALSE);
             view.Repaint();
-            repaint.push_back(Now() - t0);
+            View::Pump();
+            floorRepaint.push_back(Now() - t0);
             // The least a thumb that follows the page costs: one bar drawn again.
             SCROLLINFO si{};
             si.cbSize = sizeof si;
@@ -275,10 +347,20 @@ Sizes Measure(View& view, int rows, int rounds, const talmod::LocaleSettings& lo
             }
         }
     }
+    SelectObject(page0, page0Old);
+    DeleteObject(page0Bitmap);
+    DeleteDC(page0);
     s.neutralPage = Median(geometry);
     s.viewPage = Median(page);
-    s.floorPage = Median(repaint);
+    s.floorPage = Median(floorRepaint);
     s.floorThumb = Median(thumb);
+    s.keyPart = Median(key);
+    s.repaintPart = Median(repaint);
+    s.cyclePart = Median(cycle);
+    s.copyPart = Median(copy);
+    s.firstPage = Median(first);
+    s.steps = thumbSteps;
+    s.stepsThumbMoved = thumbStepsByGrid;
     return s;
 }
 
@@ -307,6 +389,11 @@ int main(int argc, char** argv) {
         line("page-down at %d rows, neutral geometry", rows, s.neutralPage, s.floorPage);
         line("page-down at %d rows, Win32 view + repaint", rows, s.viewPage, s.floorPage);
         line("  the same beside repaint + one bar drawn", rows, s.viewPage, s.floorPage + s.floorThumb);
+        std::printf("    its parts: key, scroll values and thumb %.3f; repaint %.3f, of it paint cycle %.3f and\n"
+                    "    copy of a page to the window %.3f; one bar drawn by the system %.3f\n",
+                    s.keyPart * 1e3, s.repaintPart * 1e3, s.cyclePart * 1e3, s.copyPart * 1e3, s.floorThumb * 1e3);
+        std::printf("    thumb moved by the grid in %d of %d steps; the first page-down after a resize %.3f\n",
+                    s.stepsThumbMoved, s.steps, s.firstPage * 1e3);
     }
     std::printf("  floors: fill = stable sort by sort keys + cells + Check column into plain storage;\n"
                 "          page-down = the repaint of one unmoved page (and the vertical bar drawn once)\n");

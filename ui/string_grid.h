@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ class StringGrid : public Window {
 
     GridLayout Layout() const;
 
+    // How many times the vertical bar's thumb was moved by the grid itself rather than by a
+    // drawing of the whole bar (for the benchmark and the tests).
+    int ThumbMovesByGrid() const { return thumbMoves_; }
+
   protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -95,6 +100,42 @@ class StringGrid : public Window {
         int pos = 0;
     };
     ScrollValues scrollValues_[2];
+
+    // Under Wine every drawing of a themed scroll bar costs more than the paint of a whole page:
+    // each piece of its images goes through a transparent blit with temporary bitmaps. When
+    // only the vertical bar's position changes, the grid therefore moves the thumb itself,
+    // with pixels the system drew: the bar's rows as they look without the thumb, and the thumb,
+    // both read back after the system's own drawings. Whenever the system draws the bar again
+    // it is checked against what the grid would have drawn; one difference ends the grid's
+    // own drawing until the theme or the colours change.
+    struct BarPicture {
+        RECT bar{};  // in window coordinates
+        int thumbLength = -1;
+        DWORD state[CCHILDREN_SCROLLBAR + 1] = {};
+        std::vector<uint32_t> rows;  // the bar without the thumb, row by row where rowKnown
+        std::vector<char> rowKnown;
+        std::vector<uint32_t> thumb;
+        bool thumbKnown = false;
+        // Where the thumb is on the screen (bar coordinates); -1: not known.
+        int shownTop = -1;
+        int shownBottom = -1;
+        bool failed = false;
+        // A top-down 32-bit bitmap of the bar's size, to read the screen and to draw from.
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ old = nullptr;
+        uint32_t* bits = nullptr;
+    };
+    BarPicture barPicture_;
+    int thumbMoves_ = 0;
+    bool BarIsQuiet(const SCROLLBARINFO& info) const;
+    bool ReadBar(SCROLLBARINFO& info, RECT& bar) const;
+    bool PrepareBarPicture(const SCROLLBARINFO& info, const RECT& bar);
+    void LearnBar();
+    bool MoveThumb(int max, int page, int pos);
+    // Drops what was learnt; retry: the grid may draw the thumb again (the theme changed).
+    void ForgetBarPicture(bool retry);
+    void ReleaseBarBitmap();
     // The memory bitmap the grid is drawn into, kept from paint to paint while the size holds.
     HDC bufferDc_ = nullptr;
     HBITMAP bufferBitmap_ = nullptr;

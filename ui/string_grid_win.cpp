@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "ui/screen.h"
 
@@ -28,12 +29,33 @@ void Fill(HDC dc, const GridRect& r, COLORREF color) {
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
+// The colour of a pixel read from the screen; the top byte means nothing there.
+bool SameRow(const uint32_t* a, const uint32_t* b, int width) {
+    for (int x = 0; x < width; ++x) {
+        if ((a[x] & 0xFFFFFFu) != (b[x] & 0xFFFFFFu)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What decides the bar's look apart from its size and thumb: the bar's and the arrows' states.
+// The page areas beside the thumb count as invisible when they have no length; that follows
+// from the position and changes nothing but where the thumb is.
+void BarLook(const SCROLLBARINFO& info, DWORD (&look)[CCHILDREN_SCROLLBAR + 1]) {
+    for (int i = 0; i <= CCHILDREN_SCROLLBAR; ++i) {
+        const bool pageArea = i == 2 || i == 4;
+        look[i] = pageArea ? 0 : info.rgstate[i];
+    }
+}
+
 }  // namespace
 
 StringGrid::StringGrid() : model_(5, 5, 1) {}
 
 StringGrid::~StringGrid() {
     ReleaseBuffer();
+    ReleaseBarBitmap();
 }
 
 // The whole grid is drawn into a memory bitmap the size of the client area and copied at once,
@@ -185,6 +207,10 @@ bool StringGrid::SetScrollValues(int bar, int max, int page, int pos) {
     if (last.max == max && last.page == page && last.pos == pos) {
         return false;
     }
+    if (bar == SB_VERT && last.max == max && last.page == page && MoveThumb(max, page, pos)) {
+        last.pos = pos;
+        return true;
+    }
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -196,7 +222,249 @@ bool StringGrid::SetScrollValues(int bar, int max, int page, int pos) {
     // more than the paint of a whole page.
     SetScrollInfo(hwnd_, bar, &si, TRUE);
     last = ScrollValues{max, page, pos};
+    if (bar == SB_VERT) {
+        LearnBar();
+    }
     return true;
+}
+
+bool StringGrid::ReadBar(SCROLLBARINFO& info, RECT& bar) const {
+    info = SCROLLBARINFO{};
+    info.cbSize = sizeof(info);
+    if (!GetScrollBarInfo(hwnd_, OBJID_VSCROLL, &info) ||
+        (info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN | STATE_SYSTEM_UNAVAILABLE))) {
+        return false;
+    }
+    RECT window;
+    if (!GetWindowRect(hwnd_, &window)) {
+        return false;
+    }
+    bar = RECT{info.rcScrollBar.left - window.left, info.rcScrollBar.top - window.top,
+               info.rcScrollBar.right - window.left, info.rcScrollBar.bottom - window.top};
+    const int height = bar.bottom - bar.top;
+    // The thumb's edges are relative to the bar.
+    return bar.right > bar.left && height > 0 && info.xyThumbTop >= 0 && info.xyThumbTop < info.xyThumbBottom &&
+           info.xyThumbBottom <= height;
+}
+
+// Nothing but the values may decide how the bar looks: no mouse on it or holding it, no part
+// of it pressed or lit, and the window on the screen.
+bool StringGrid::BarIsQuiet(const SCROLLBARINFO& info) const {
+    if (!IsWindowVisible(hwnd_) || GetCapture() || GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0) {
+        return false;
+    }
+    for (DWORD state : info.rgstate) {
+        if (state & (STATE_SYSTEM_PRESSED | STATE_SYSTEM_HOTTRACKED)) {
+            return false;
+        }
+    }
+    POINT cursor;
+    return GetCursorPos(&cursor) && !PtInRect(&info.rcScrollBar, cursor);
+}
+
+// Makes the picture belong to this bar. The rows without the thumb belong to the bar's place,
+// size and state, and stay while only the thumb's length changes (a new number of rows); the
+// thumb belongs to its length as well.
+bool StringGrid::PrepareBarPicture(const SCROLLBARINFO& info, const RECT& bar) {
+    BarPicture& p = barPicture_;
+    const int width = bar.right - bar.left;
+    const int height = bar.bottom - bar.top;
+    const int thumbLength = info.xyThumbBottom - info.xyThumbTop;
+    DWORD look[CCHILDREN_SCROLLBAR + 1];
+    BarLook(info, look);
+    const bool sameBar = p.bits && EqualRect(&p.bar, &bar) && std::memcmp(p.state, look, sizeof(p.state)) == 0;
+    if (sameBar && p.thumbLength == thumbLength) {
+        return true;
+    }
+    if (!sameBar) {
+        if (p.bar.right - p.bar.left != width || p.bar.bottom - p.bar.top != height || !p.bits) {
+            ReleaseBarBitmap();
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+            bi.bmiHeader.biWidth = width;
+            bi.bmiHeader.biHeight = -height;  // top-down
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            p.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            p.dc = CreateCompatibleDC(nullptr);
+            if (!p.bitmap || !p.dc || !bits) {
+                ReleaseBarBitmap();
+                return false;
+            }
+            p.old = SelectObject(p.dc, p.bitmap);
+            p.bits = static_cast<uint32_t*>(bits);
+        }
+        p.bar = bar;
+        std::memcpy(p.state, look, sizeof(p.state));
+        p.rows.assign(static_cast<size_t>(width) * height, 0);
+        p.rowKnown.assign(height, 0);
+    }
+    p.thumbLength = thumbLength;
+    p.thumb.assign(static_cast<size_t>(width) * thumbLength, 0);
+    p.thumbKnown = false;
+    p.shownTop = -1;
+    p.shownBottom = -1;
+    return true;
+}
+
+// Right after the system drew the bar: reads it back, keeps the rows the thumb leaves free and
+// the thumb, and checks them against what was kept before.
+void StringGrid::LearnBar() {
+    BarPicture& p = barPicture_;
+    p.shownTop = -1;
+    SCROLLBARINFO info;
+    RECT bar;
+    if (p.failed || !ReadBar(info, bar) || !BarIsQuiet(info) || !PrepareBarPicture(info, bar)) {
+        return;
+    }
+    HDC window = GetWindowDC(hwnd_);
+    if (!window) {
+        return;
+    }
+    // Only a bar that is wholly on the screen is read: elsewhere a window in front of it could
+    // be read instead.
+    RECT visible;
+    RECT common;
+    if (GetClipBox(window, &visible) != SIMPLEREGION || !IntersectRect(&common, &visible, &bar) ||
+        !EqualRect(&common, &bar)) {
+        ReleaseDC(hwnd_, window);
+        return;
+    }
+    const int width = bar.right - bar.left;
+    const int height = bar.bottom - bar.top;
+    const BOOL copied = BitBlt(p.dc, 0, 0, width, height, window, bar.left, bar.top, SRCCOPY);
+    ReleaseDC(hwnd_, window);
+    GdiFlush();
+    if (!copied) {
+        return;
+    }
+    bool same = true;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* seen = p.bits + static_cast<size_t>(y) * width;
+        const bool onThumb = y >= info.xyThumbTop && y < info.xyThumbBottom;
+        uint32_t* kept = onThumb ? p.thumb.data() + static_cast<size_t>(y - info.xyThumbTop) * width
+                                 : p.rows.data() + static_cast<size_t>(y) * width;
+        const bool known = onThumb ? p.thumbKnown : p.rowKnown[y] != 0;
+        if (known) {
+            same = same && SameRow(seen, kept, width);
+        } else {
+            std::memcpy(kept, seen, sizeof(uint32_t) * width);
+            if (!onThumb) {
+                p.rowKnown[y] = 1;
+            }
+        }
+    }
+    if (!same) {
+        // This bar does not look like rows and a thumb that moves over them.
+        ForgetBarPicture(false);
+        p.failed = true;
+        return;
+    }
+    p.thumbKnown = true;
+    p.shownTop = info.xyThumbTop;
+    p.shownBottom = info.xyThumbBottom;
+}
+
+// Gives the vertical bar its new position without the system's drawing and draws the rows that
+// change from the picture; false when the picture cannot do it (the bar then still has its
+// old values).
+bool StringGrid::MoveThumb(int max, int page, int pos) {
+    BarPicture& p = barPicture_;
+    if (p.failed || !p.thumbKnown || p.shownTop < 0) {
+        return false;
+    }
+    SCROLLBARINFO info;
+    RECT bar;
+    DWORD look[CCHILDREN_SCROLLBAR + 1];
+    if (!ReadBar(info, bar) || !BarIsQuiet(info) || !EqualRect(&bar, &p.bar) ||
+        info.xyThumbBottom - info.xyThumbTop != p.thumbLength || info.xyThumbTop != p.shownTop) {
+        return false;
+    }
+    BarLook(info, look);
+    if (std::memcmp(p.state, look, sizeof(p.state)) != 0) {
+        return false;
+    }
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = max;
+    si.nPage = static_cast<UINT>(page);
+    si.nPos = pos;
+    SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
+    SCROLLBARINFO moved;
+    RECT movedBar;
+    const bool read = ReadBar(moved, movedBar);
+    const int top = moved.xyThumbTop;
+    const int bottom = moved.xyThumbBottom;
+    const int from = std::min(top, p.shownTop);
+    const int to = std::max(bottom, p.shownBottom);
+    if (read) {
+        BarLook(moved, look);
+    }
+    bool drawable = read && EqualRect(&movedBar, &p.bar) && bottom - top == p.thumbLength &&
+                    std::memcmp(p.state, look, sizeof(p.state)) == 0;
+    for (int y = from; drawable && y < to; ++y) {
+        drawable = (y >= top && y < bottom) || p.rowKnown[y] != 0;
+    }
+    if (!drawable) {
+        si.nPos = scrollValues_[SB_VERT].pos;
+        SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
+        return false;
+    }
+    HDC window = GetWindowDC(hwnd_);
+    if (!window) {
+        si.nPos = scrollValues_[SB_VERT].pos;
+        SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
+        return false;
+    }
+    const int width = bar.right - bar.left;
+    GdiFlush();
+    for (int y = from; y < to; ++y) {
+        const uint32_t* source = (y >= top && y < bottom) ? p.thumb.data() + static_cast<size_t>(y - top) * width
+                                                          : p.rows.data() + static_cast<size_t>(y) * width;
+        std::memcpy(p.bits + static_cast<size_t>(y) * width, source, sizeof(uint32_t) * width);
+    }
+    BitBlt(window, bar.left, bar.top + from, width, to - from, p.dc, 0, from, SRCCOPY);
+    ReleaseDC(hwnd_, window);
+    p.shownTop = top;
+    p.shownBottom = bottom;
+    ++thumbMoves_;
+    return true;
+}
+
+void StringGrid::ForgetBarPicture(bool retry) {
+    BarPicture& p = barPicture_;
+    p.bar = RECT{};
+    p.thumbLength = -1;
+    p.rows.clear();
+    p.rowKnown.clear();
+    p.thumb.clear();
+    p.thumbKnown = false;
+    p.shownTop = -1;
+    p.shownBottom = -1;
+    if (retry) {
+        p.failed = false;
+    }
+}
+
+void StringGrid::ReleaseBarBitmap() {
+    BarPicture& p = barPicture_;
+    if (p.dc && p.old) {
+        SelectObject(p.dc, p.old);
+    }
+    if (p.bitmap) {
+        DeleteObject(p.bitmap);
+    }
+    if (p.dc) {
+        DeleteDC(p.dc);
+    }
+    p.dc = nullptr;
+    p.bitmap = nullptr;
+    p.old = nullptr;
+    p.bits = nullptr;
 }
 
 void StringGrid::UpdateScrollBars() {
@@ -491,6 +759,27 @@ LRESULT StringGrid::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             InvalidateRect(hwnd_, nullptr, FALSE);
             return 0;
+        case WM_THEMECHANGED:
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+        case WM_DPICHANGED:
+            // The bar may look different now: learn it again from the system's next drawing.
+            ForgetBarPicture(true);
+            break;
+        case WM_NCPAINT: {
+            // The system draws the bars at their values: another look at the vertical one.
+            const LRESULT result = Default(msg, wParam, lParam);
+            LearnBar();
+            return result;
+        }
+        case WM_NCMOUSEMOVE:
+        case WM_NCMOUSELEAVE:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+            // The system draws the bar itself now, perhaps lit or pressed: where the thumb shows
+            // is taken from its next drawing on our behalf again.
+            barPicture_.shownTop = -1;
+            break;
         default:
             break;
     }
