@@ -82,7 +82,7 @@ if [ "${1:-}" = walks ]; then
         -v v2="$(result "$out32" version_two_ms)" -v v1="$(result "$out32" version_one_ms)" \
         -v v642="$(result "$out64" version_two_ms)" -v v641="$(result "$out64" version_one_ms)" 'BEGIN {
         printf "  %-44s %10s %10s %7s\n", "", "TALMOD", "floor/peer", "ratio"
-        printf "  %-44s %10.1f %10.1f %7.2f   (floor: snapshot + size + data + search)\n", \
+        printf "  %-44s %10.1f %10.1f %7.2f   (floor: snapshot + size + data + search; target <= 0.75)\n", \
             "talmod.exe, 32-bit host", w32, f32, w32 / f32
         printf "  %-44s %10.1f %10.1f %7.2f   (peer: talmod.exe on it; target <= 1.2)\n", \
             "talmod64.exe, 32-bit host", w6432, w32, w6432 / w32

@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
                 std::printf("  %-40s %10.2f %10.2f %14.1f\n", names[p], part.Min() * 1e3, part.Median() * 1e3,
                             part.Median() * 1e6 / static_cast<double>(floorModules));
             }
-            std::printf("  ratio walk/floor: %.2f (median), %.2f (min); target at most 1.2\n",
+            std::printf("  ratio walk/floor: %.2f (median), %.2f (min); target at most 0.75\n",
                         walk.Median() / floor.Median(), walk.Min() / floor.Min());
             std::printf("RESULT walk_ms=%.2f floor_ms=%.2f modules=%zu\n", walk.Median() * 1e3,
                         floor.Median() * 1e3, modules);
