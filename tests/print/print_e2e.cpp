@@ -46,7 +46,20 @@ UnixResult RunUnix(const std::string& script) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     UnixResult result;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    // Under load Wine now and then fails a start with ERROR_INTERNAL_ERROR before the new
+    // process runs; a second start then succeeds.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+        if (!started) {
+            Sleep(200);
+        }
+    }
+    if (!started) {
+        result.out = "the shell did not start: error " + std::to_string(GetLastError());
         return result;
     }
     // The script's own waits have deadlines; this one only guards against a hang.
@@ -101,11 +114,15 @@ class PdfWatch {
         UnixResult r = RunUnix("wait_new_pdfs " + before_ + " 1 >$work/new && head -n 1 $work/new");
         Mark();
         std::vector<std::string> lines = NonEmptyLines(r.out);
+        why_ = "exit status " + std::to_string(r.rc) + ", output '" + r.out + "'";
         return r.rc == 0 && !lines.empty() ? lines[0] : "";
     }
+    // What the last Next() that found none was told.
+    const std::string& Why() const { return why_; }
 
   private:
     std::string before_;
+    std::string why_;
 };
 
 std::string PdfText(const std::string& pdf) {
@@ -160,7 +177,7 @@ TEST(PrintE2E, Drucken1BeforeAnyCheckPrintsTitleHeadingsAndOneEmptyLine) {
     PdfWatch pdfs;
     ASSERT_TRUE(app.ChooseMenu(ids::kDrucken1));
     const std::string pdf = pdfs.Next();
-    ASSERT_FALSE(pdf.empty()) << "no PDF";
+    ASSERT_FALSE(pdf.empty()) << "no PDF: " << pdfs.Why();
     const std::vector<std::string> lines = NonEmptyLines(PdfText(pdf));
     ASSERT_EQ(lines.size(), 2u) << PdfText(pdf);
     EXPECT_EQ(Words(lines[0]), Words(kGermanTitle + Utf8(app.ProgramName())));
@@ -199,7 +216,7 @@ TEST_P(PrintAfterCheck, EveryRowOnceInTheGridsOrderAndLandscapeEachTime) {
         SCOPED_TRACE(print == 1 ? "PrintButton" : "Drucken1, a second print");
         ASSERT_TRUE(print == 1 ? app.PressButton(ids::kPrintButton) : app.ChooseMenu(ids::kDrucken1));
         const std::string pdf = pdfs.Next();
-        ASSERT_FALSE(pdf.empty()) << "no PDF";
+        ASSERT_FALSE(pdf.empty()) << "no PDF: " << pdfs.Why();
         EXPECT_TRUE(Landscape(pdf));
         const std::vector<std::string> lines = NonEmptyLines(PdfText(pdf));
         ASSERT_GE(lines.size(), rows.size() + 1);
@@ -290,7 +307,7 @@ TEST(PrintE2E, PrinterGoneWhileRunningFailsThePrintAndTheNextOneWorks) {
     PdfWatch pdfs;
     ASSERT_TRUE(app.ChooseMenu(ids::kDrucken1));
     const std::string pdf = pdfs.Next();
-    EXPECT_FALSE(pdf.empty()) << "no PDF after the printer came back";
+    EXPECT_FALSE(pdf.empty()) << "no PDF after the printer came back: " << pdfs.Why();
     EXPECT_TRUE(app.Boxes().empty());
     if (!pdf.empty()) {
         EXPECT_TRUE(Landscape(pdf));
