@@ -178,6 +178,8 @@ class ActivationScope {
 OutcomeBox BoxFor(const CheckOutcome& outcome, int languageCode) {
     OutcomeBox box;
     box.shown = true;
+    // Every box but the two about the program's file is captioned "Info".
+    box.caption = "Info";
     switch (outcome.kind) {
         case CheckOutcome::Kind::None:
         case CheckOutcome::Kind::Done:
@@ -195,27 +197,22 @@ OutcomeBox BoxFor(const CheckOutcome& outcome, int languageCode) {
             break;
         case CheckOutcome::Kind::SixteenBit:
             box.text = SixteenBitText(languageCode);
-            box.caption = "Info";
             box.flags = kIconInformation;
             break;
         case CheckOutcome::Kind::OtherBitness:
             box.text = SixtyFourBitText(languageCode);
-            box.caption = "Info";
             box.flags = kIconInformation;
             break;
         case CheckOutcome::Kind::CannotStart:
             box.text = CannotStartText(languageCode, outcome);
-            box.caption = "Info";
             box.flags = kIconError;
             break;
         case CheckOutcome::Kind::Ended:
             box.text = EndedText(languageCode, outcome);
-            box.caption = "Info";
             box.flags = kIconInformation;
             break;
         case CheckOutcome::Kind::CannotRead:
             box.text = CannotReadText(languageCode, outcome);
-            box.caption = "Info";
             box.flags = kIconError;
             break;
     }

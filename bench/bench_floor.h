@@ -10,18 +10,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "bench/bench_clock.h"
 
-inline double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+namespace {
 
 #ifdef _WIN64
 const DWORD kModuleFlags = TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32;

@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "tests/driver/driver.h"
 
 namespace {
 
 using talmod::e2e::Talmod;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void RemoveTree(const std::string& dir) {
     WIN32_FIND_DATAA data;

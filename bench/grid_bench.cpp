@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "app/result_grid.h"
 #include "inspect/fingerprint.h"
 #include "inspect/locale_format.h"
@@ -27,22 +28,6 @@
 #include "ui/string_grid.h"
 
 namespace {
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> s) {
-    std::sort(s.begin(), s.end());
-    return s.empty() ? 0 : s[s.size() / 2];
-}
 
 // Records as a walk leaves them: in load order, which is not name order.
 std::vector<talmod::ModuleRecord> MakeRecords(int count, const talmod::LocaleSettings& locale) {

@@ -16,6 +16,7 @@ if(TALMOD_WINDOWS AND NOT TALMOD_FUZZ AND TARGET talmod_ui_win AND TARGET talmod
     target_link_libraries(startup_floor_cc6 PRIVATE talmod_win_libs)
     add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
     target_link_libraries(startup_bench PRIVATE user32 gdi32 kernel32)
+    target_include_directories(startup_bench PRIVATE ${CMAKE_SOURCE_DIR})
     # Whoever builds the bench gets both floors.
     add_dependencies(startup_bench startup_floor startup_floor_cc6)
 endif()

@@ -167,10 +167,6 @@ bool IsAscii(const std::string& s) {
     return true;
 }
 
-char FoldAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameMarker(const std::string& text, const std::string& marker) {
     if (marker.empty()) {
         return false;
@@ -181,12 +177,7 @@ bool SameMarker(const std::string& text, const std::string& marker) {
         return false;
     }
     if (IsAscii(text) && IsAscii(marker)) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (FoldAscii(text[i]) != FoldAscii(marker[i])) {
-                return false;
-            }
-        }
-        return true;
+        return CompareAsciiIgnoreCase(text, marker) == 0;
     }
     return CompareTextIgnoreCase(text, marker) == 0;
 }
@@ -363,17 +354,15 @@ DateTimeValue ParseShortTime(const LocaleSettings& locale, const std::string& te
     return (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
 }
 
-#ifndef _WIN32
+char FoldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-int CompareTextIgnoreCase(const std::string& a, const std::string& b) {
-    const auto fold = [](char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-    };
+int CompareAsciiIgnoreCase(const std::string& a, const std::string& b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = fold(a[i]);
-        const unsigned char y = fold(b[i]);
+        const unsigned char x = static_cast<unsigned char>(FoldAscii(a[i]));
+        const unsigned char y = static_cast<unsigned char>(FoldAscii(b[i]));
         if (x != y) {
             return x < y ? -1 : 1;
         }
@@ -381,11 +370,17 @@ int CompareTextIgnoreCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+#ifndef _WIN32
+
+int CompareTextIgnoreCase(const std::string& a, const std::string& b) {
+    return CompareAsciiIgnoreCase(a, b);
+}
+
 bool TextSortKey(const std::string& text, std::string& key) {
+    // The comparison above orders the folded bytes.
     key.resize(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char u = static_cast<unsigned char>(text[i]);
-        key[i] = static_cast<char>(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u);
+        key[i] = FoldAscii(text[i]);
     }
     return true;
 }

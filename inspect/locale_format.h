@@ -55,6 +55,13 @@ DateTimeValue ParseShortDate(const LocaleSettings& locale, const std::string& te
 // read, else ConversionError "'<text>' is not a valid time". Returns the fraction of a day.
 DateTimeValue ParseShortTime(const LocaleSettings& locale, const std::string& text);
 
+// Letters a-z as A-Z, every other byte as it is: how the file system folds a path's ASCII.
+char FoldAscii(char c);
+
+// Orders by the bytes with FoldAscii applied, read as unsigned; a text comes before a longer one
+// it begins. -1, 0 or 1.
+int CompareAsciiIgnoreCase(const std::string& a, const std::string& b);
+
 // The locale's text comparison ignoring case (<0, 0, >0). Natively an ASCII-folding stand-in.
 int CompareTextIgnoreCase(const std::string& a, const std::string& b);
 

@@ -18,34 +18,14 @@ void ModuleList::Clear() {
     entries_.clear();
 }
 
-namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Paths ordered with the ASCII letters folded, as the file system compares them; equal paths
-// are one file.
-int ComparePaths(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(FoldAscii(a[i]));
-        const unsigned char y = static_cast<unsigned char>(FoldAscii(b[i]));
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-}  // namespace
-
 int ModuleList::Order(const Entry& a, const Entry& b) const {
     const int byKey = compare_(a.key, b.key);
     if (byKey != 0) {
         return byKey;
     }
-    const int byPath = ComparePaths(a.path, b.path);
+    // Paths ordered with the ASCII letters folded, as the file system compares them; equal paths
+    // are one file.
+    const int byPath = CompareAsciiIgnoreCase(a.path, b.path);
     if (byPath != 0) {
         return byPath;
     }

@@ -4,15 +4,13 @@
 #include <memory>
 #include <utility>
 
+#include "inspect/locale_format.h"
+
 namespace talmod {
 
 bool CancelRequested = false;
 
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The characters after the last path separator. Only used to pick the processes whose path is
 // worth resolving, so counting '/' as a separator as well costs at most one extra lookup.
@@ -80,15 +78,7 @@ bool FindFirstProcess(InspectPlatform& platform, const Wanted& wanted, uint32_t&
 }  // namespace
 
 bool SamePath(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return CompareAsciiIgnoreCase(a, b) == 0;
 }
 
 std::string PathIdentity(InspectPlatform& platform, const std::string& path) {

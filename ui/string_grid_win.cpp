@@ -49,6 +49,18 @@ void BarLook(const SCROLLBARINFO& info, DWORD (&look)[CCHILDREN_SCROLLBAR + 1]) 
     }
 }
 
+// The bar's range, page and position, drawn again only with redraw.
+void SetBarValues(HWND hwnd, int bar, int max, int page, int pos, BOOL redraw) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = max;
+    si.nPage = static_cast<UINT>(page);
+    si.nPos = pos;
+    SetScrollInfo(hwnd, bar, &si, redraw);
+}
+
 }  // namespace
 
 StringGrid::StringGrid() : model_(5, 5, 1) {}
@@ -211,16 +223,9 @@ bool StringGrid::SetScrollValues(int bar, int max, int page, int pos) {
         last.pos = pos;
         return true;
     }
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = max;
-    si.nPage = static_cast<UINT>(page);
-    si.nPos = pos;
     // Only a bar whose values changed is drawn again: under Wine each drawing of a bar costs
     // more than the paint of a whole page.
-    SetScrollInfo(hwnd_, bar, &si, TRUE);
+    SetBarValues(hwnd_, bar, max, page, pos, TRUE);
     last = ScrollValues{max, page, pos};
     if (bar == SB_VERT) {
         LearnBar();
@@ -386,14 +391,7 @@ bool StringGrid::MoveThumb(int max, int page, int pos) {
     if (std::memcmp(p.state, look, sizeof(p.state)) != 0) {
         return false;
     }
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = max;
-    si.nPage = static_cast<UINT>(page);
-    si.nPos = pos;
-    SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
+    SetBarValues(hwnd_, SB_VERT, max, page, pos, FALSE);
     SCROLLBARINFO moved;
     RECT movedBar;
     const bool read = ReadBar(moved, movedBar);
@@ -410,14 +408,12 @@ bool StringGrid::MoveThumb(int max, int page, int pos) {
         drawable = (y >= top && y < bottom) || p.rowKnown[y] != 0;
     }
     if (!drawable) {
-        si.nPos = scrollValues_[SB_VERT].pos;
-        SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
+        SetBarValues(hwnd_, SB_VERT, max, page, scrollValues_[SB_VERT].pos, FALSE);
         return false;
     }
     HDC window = GetWindowDC(hwnd_);
     if (!window) {
-        si.nPos = scrollValues_[SB_VERT].pos;
-        SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
+        SetBarValues(hwnd_, SB_VERT, max, page, scrollValues_[SB_VERT].pos, FALSE);
         return false;
     }
     const int width = bar.right - bar.left;
